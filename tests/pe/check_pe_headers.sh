@@ -1,0 +1,37 @@
+#!/bin/bash
+# Checks what a Windows build of the program promises in its PE headers:
+#   check_pe_headers.sh OBJDUMP PROGRAM.exe pe32|pe32+
+# the expected format (PE32 for 32-bit, PE32+ for 64-bit); the console
+# subsystem; imports from KERNEL32.dll and the C run-time DLL only, with
+# GetProductInfo not among them (it is resolved at run time, since Windows
+# XP lacks it); ASLR (dynamic base) and DEP (NX compatible) enabled.
+set -u
+objdump=$1 program=$2 format=$3
+headers=$("$objdump" -p "$program") || { echo "FAIL: $objdump cannot read $program"; exit 1; }
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+case $format in
+  pe32) magic=010b ;;
+  pe32+) magic=020b ;;
+  *) echo "unknown format $format"; exit 2 ;;
+esac
+got_magic=$(awk '$1 == "Magic" { print $2; exit }' <<< "$headers")
+[ "$got_magic" = "$magic" ] || fail "optional header magic $got_magic, expected $magic ($format)"
+
+subsystem=$(awk '$1 == "Subsystem" { print $2; exit }' <<< "$headers")
+[ "$subsystem" = 00000003 ] || fail "subsystem $subsystem, expected 00000003 (Windows CUI)"
+
+dlls=$(awk '/DLL Name:/ { print tolower($3) }' <<< "$headers" | sort -u | tr '\n' ' ')
+[ "$dlls" = "kernel32.dll msvcrt.dll " ] || fail "imports from $dlls, expected kernel32.dll msvcrt.dll only"
+if grep -q 'GetProductInfo' <<< "$headers"; then
+  fail "GetProductInfo is imported; it must be resolved at run time"
+fi
+
+characteristics=$(awk '$1 == "DllCharacteristics" { print $2; exit }' <<< "$headers")
+value=$((16#${characteristics:-0}))
+(( value & 0x40 )) || fail "DllCharacteristics $characteristics: no dynamic base (ASLR)"
+(( value & 0x100 )) || fail "DllCharacteristics $characteristics: not NX compatible (DEP)"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "PASS: $format, console, imports $dlls, DllCharacteristics $characteristics"
