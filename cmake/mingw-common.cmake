@@ -13,8 +13,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Every Windows program a test starts runs under Wine, in a prefix of this
-# build's own.
+# Every Windows program a test starts runs under Wine, in one prefix under
+# the build folder that both Windows builds share.
 set(CMAKE_CROSSCOMPILING_EMULATOR
     ${CMAKE_CURRENT_LIST_DIR}/../tests/wine/run-under-wine.sh
-    --prefix ${CMAKE_BINARY_DIR}/wine-prefix)
+    --prefix ${CMAKE_BINARY_DIR}/../wine-prefix)

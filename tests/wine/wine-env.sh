@@ -1,0 +1,94 @@
+# Shared by the scripts that run Windows programs under Wine: finding the
+# loaders, letting this machine start 32-bit programs, and creating a Wine
+# prefix once. Source it; it defines functions and changes nothing by itself.
+
+WINE64_LOADER=/usr/lib/wine/wine64
+WINE32_LOADER=/usr/lib/wine/wine
+BINFMT_DIR=/proc/sys/fs/binfmt_misc
+export WINEDEBUG=-all
+# No Mono or Gecko installer prompts; the tests need neither.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# Under qemu-i386 (machines that cannot start 32-bit x86 programs), 32-bit
+# Wine needs the whole 32-bit address space reserved for its guest, or it
+# cannot map the shared user data page. Native 32-bit Wine ignores this.
+export QEMU_RESERVED_VA=0xffff0000
+
+# Prints a line to stderr, where ctest and make show it.
+wine_say() { echo "[wine] $*" >&2; }
+
+# True when this machine can start the 32-bit Wine loader.
+wine_i386_runs() {
+  "$WINE32_LOADER" --version >/dev/null 2>&1
+}
+
+# Makes 32-bit Wine startable: natively where the kernel can, otherwise by
+# registering qemu-i386-static with binfmt_misc, which needs root. On
+# failure, sets WINE_I386_REASON and returns 1.
+wine_enable_i386() {
+  wine_i386_runs && return 0
+  if [ ! -x "$WINE32_LOADER" ]; then
+    WINE_I386_REASON="32-bit Wine ($WINE32_LOADER) is not installed"
+    return 1
+  fi
+  if [ "$(id -u)" -ne 0 ]; then
+    WINE_I386_REASON="this kernel cannot start 32-bit x86 programs and registering qemu-i386 with binfmt_misc needs root"
+    return 1
+  fi
+  if [ ! -x /usr/bin/qemu-i386-static ]; then
+    WINE_I386_REASON="this kernel cannot start 32-bit x86 programs and qemu-i386-static is not installed"
+    return 1
+  fi
+  wine_say "this kernel cannot start 32-bit x86 programs; registering qemu-i386-static with binfmt_misc"
+  [ -e "$BINFMT_DIR/register" ] || mount -t binfmt_misc binfmt_misc "$BINFMT_DIR" 2>/dev/null
+  if [ -e "$BINFMT_DIR/qemu-i386" ]; then
+    echo 1 > "$BINFMT_DIR/qemu-i386"
+  else
+    # i386 ELF executables and shared objects; F opens the interpreter now,
+    # so it works inside any mount namespace later.
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+      > "$BINFMT_DIR/register" 2>/dev/null
+  fi
+  if ! wine_i386_runs; then
+    WINE_I386_REASON="32-bit Wine does not start even with qemu-i386-static registered"
+    return 1
+  fi
+  wine_say "32-bit programs now run under qemu-i386-static: about 50 s a start"
+}
+
+# Creates the Wine prefix in $WINEPREFIX unless it exists and was made by
+# this Wine; one caller at a time creates it, the others wait.
+wine_prefix_ensure() {
+  local marker="$WINEPREFIX/.osedition-prefix"
+  local wine_version
+  wine_version=$("$WINE64_LOADER" --version 2>/dev/null)
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  (
+    flock 9
+    if [ -f "$marker" ] && [ "$(cat "$marker")" = "$wine_version" ]; then
+      exit 0
+    fi
+    local with32="64-bit only"
+    # A prefix made while 32-bit Wine can start gets the WoW64 half too.
+    wine_enable_i386 2>/dev/null && with32="with its 32-bit half, under emulation if need be"
+    wine_say "creating the Wine prefix $WINEPREFIX ($with32): once, about 1 to 6 minutes"
+    rm -rf "$WINEPREFIX"
+    local started=$SECONDS
+    "$WINE64_LOADER" wineboot --init >/dev/null 2>&1
+    "$(dirname "$WINE64_LOADER")/wineserver" -w
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      wine_say "wineboot did not create the prefix"
+      exit 1
+    fi
+    echo "$wine_version" > "$marker"
+    wine_say "Wine prefix ready after $((SECONDS - started)) s"
+  ) 9> "$WINEPREFIX.lock"
+}
+
+# Prints 32 or 64: the width of the Windows program in file $1, from its
+# optional header's magic (0x10b PE32, 0x20b PE32+).
+pe_bits() {
+  local pe_offset magic
+  pe_offset=$(od -An -t u4 -j 60 -N 4 "$1" | tr -d ' ')
+  magic=$(od -An -t x2 -j $((pe_offset + 24)) -N 2 "$1" | tr -d ' ')
+  if [ "$magic" = 020b ]; then echo 64; else echo 32; fi
+}
