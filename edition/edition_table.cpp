@@ -31,8 +31,10 @@ constexpr EditionRow kEditionTable[] = {
 
 } // namespace
 
+// Looks the code up in the table; one place decides every edition text.
 const char *EditionTextForProductCode(std::uint32_t productCode) {
   for (const EditionRow &row : kEditionTable) {
+    // cppcheck-suppress useStlAlgorithm ; a plain loop over 17 rows reads best
     if (row.productCode == productCode) {
       return row.editionText;
     }
