@@ -1,0 +1,161 @@
+// Fuzzes the bounded text operations against a plain model of their
+// documented behaviour: the same result, count and destination bytes for
+// any capacity, source limit, source and destination within each
+// operation's contract. Every buffer is an allocation of exactly its
+// readable or writable size, so AddressSanitizer reports any access beyond.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "text/bounded_text.h"
+
+namespace {
+
+// Reads the fuzzer's bytes front to back; past the end, it yields zeros.
+struct ByteReader {
+  const std::uint8_t *data;
+  std::size_t size;
+  std::uint32_t Take(std::size_t bytes) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < bytes; ++i) {
+      value = value << 8U;
+      if (size > 0) {
+        value |= *data++;
+        --size;
+      }
+    }
+    return value;
+  }
+  std::vector<char> Rest() {
+    std::vector<char> rest(data, data + size);
+    size = 0;
+    return rest;
+  }
+};
+
+struct ModelResult {
+  TextResult result;
+  std::uint32_t count;
+  std::vector<char> destination;
+};
+
+// The copy as documented, on a vector of capacity cells.
+ModelResult ModelCopy(std::vector<char> destination, const char *source,
+                      std::uint32_t sourceLimit) {
+  const auto capacity = static_cast<std::uint32_t>(destination.size());
+  if (capacity == 0) {
+    return {E_INVALIDARG, 0, destination};
+  }
+  std::uint32_t copied = 0;
+  while (copied < capacity && copied < sourceLimit && source[copied] != '\0') {
+    destination[copied] = source[copied];
+    ++copied;
+  }
+  TextResult result = S_OK;
+  if (copied == capacity) {
+    --copied;
+    result = TEXT_E_INSUFFICIENT_BUFFER;
+  }
+  destination[copied] = '\0';
+  return {result, copied, destination};
+}
+
+ModelResult ModelLength(const std::vector<char> &text, std::uint32_t limit) {
+  for (std::uint32_t i = 0; i < limit; ++i) {
+    if (text[i] == '\0') {
+      return {S_OK, i, {}};
+    }
+  }
+  return {E_INVALIDARG, 0, {}};
+}
+
+ModelResult ModelAppend(std::vector<char> destination, const char *source) {
+  const auto capacity = static_cast<std::uint32_t>(destination.size());
+  const ModelResult length = ModelLength(destination, capacity);
+  if (TextFailed(length.result)) {
+    return {length.result, 0, destination};
+  }
+  std::vector<char> tail(destination.begin() + length.count, destination.end());
+  const ModelResult copied = ModelCopy(tail, source, MAX_BOUNDED_COUNT);
+  std::copy(copied.destination.begin(), copied.destination.end(),
+            destination.begin() + length.count);
+  return {copied.result, 0, destination};
+}
+
+// A heap block of exactly the bytes given.
+std::unique_ptr<char[]> ExactCopy(const std::vector<char> &bytes) {
+  std::unique_ptr<char[]> block(new char[bytes.size()]);
+  if (!bytes.empty()) {
+    std::memcpy(block.get(), bytes.data(), bytes.size());
+  }
+  return block;
+}
+
+void Check(bool condition) {
+  if (!condition) {
+    std::abort();
+  }
+}
+
+void CheckCells(const char *cells, const std::vector<char> &expected) {
+  Check(expected.empty() || std::memcmp(cells, expected.data(), expected.size()) == 0);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  ByteReader reader{data, size};
+  const std::uint32_t operation = reader.Take(1) % 3;
+  const std::uint32_t capacity = reader.Take(2) % 512;
+  std::uint32_t limit = reader.Take(4);
+  const std::uint32_t split = reader.Take(2);
+  // The rest: the destination's initial cells, then the source.
+  std::vector<char> bytes = reader.Rest();
+  std::vector<char> destination(capacity, '\x5A');
+  const std::size_t destinationBytes = std::min<std::size_t>(split % (bytes.size() + 1), capacity);
+  std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(destinationBytes),
+            destination.begin());
+  std::vector<char> source(bytes.begin() + static_cast<std::ptrdiff_t>(destinationBytes),
+                           bytes.end());
+
+  switch (operation) {
+  case 0: { // BoundedCopy; a source without terminator is read to its end only
+    if (std::find(source.begin(), source.end(), '\0') == source.end()) {
+      limit = std::min<std::uint32_t>(limit, static_cast<std::uint32_t>(source.size()));
+    }
+    const ModelResult expected = ModelCopy(destination, source.data(), limit);
+    std::unique_ptr<char[]> cells = ExactCopy(destination);
+    std::unique_ptr<char[]> text = ExactCopy(source);
+    std::uint32_t copied = 0xDEADBEEF;
+    const TextResult result = BoundedCopy(cells.get(), capacity, &copied, text.get(), limit);
+    Check(result == expected.result);
+    Check(copied == expected.count);
+    CheckCells(cells.get(), expected.destination);
+    break;
+  }
+  case 1: { // BoundedLength over limit readable bytes
+    limit %= 1024;
+    source.resize(limit, 'x');
+    const ModelResult expected = ModelLength(source, limit);
+    std::unique_ptr<char[]> text = ExactCopy(source);
+    std::uint32_t length = 0xDEADBEEF;
+    Check(BoundedLength(text.get(), limit, &length) == expected.result);
+    Check(length == expected.count);
+    break;
+  }
+  default: { // BoundedAppend of a terminated source
+    source.push_back('\0');
+    const ModelResult expected = ModelAppend(destination, source.data());
+    std::unique_ptr<char[]> cells = ExactCopy(destination);
+    std::unique_ptr<char[]> text = ExactCopy(source);
+    Check(BoundedAppend(cells.get(), capacity, text.get()) == expected.result);
+    CheckCells(cells.get(), expected.destination);
+    break;
+  }
+  }
+  return 0;
+}
