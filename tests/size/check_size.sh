@@ -1,0 +1,12 @@
+#!/bin/bash
+# Checks that the program costs little more than doing nothing:
+#   check_size.sh PROGRAM EMPTY_PROGRAM MAX_RATIO
+# both built by the same toolchain with the same flags, and stripped.
+set -u
+program=$1 empty=$2 max_ratio=$3
+program_size=$(stat -c %s "$program")
+empty_size=$(stat -c %s "$empty")
+ratio=$(awk -v p="$program_size" -v e="$empty_size" 'BEGIN { printf "%.3f", p / e }')
+echo "osedition: $program_size bytes; empty program: $empty_size bytes; ratio $ratio (at most $max_ratio)"
+awk -v r="$ratio" -v m="$max_ratio" 'BEGIN { exit !(r <= m) }' || { echo "FAIL: too large"; exit 1; }
+echo PASS
