@@ -1,6 +1,6 @@
 # The two commands: `make run` runs the program's main job, `make test` runs
 # every test. Both install what they need with apt-get when it is missing.
-PRESETS := host host-asan win32 win64
+PRESETS := host host-asan fuzz win64 win32
 JOBS := $(shell nproc)
 
 .PHONY: all deps build test run bench fuzz lint clean
@@ -17,9 +17,12 @@ build: deps
 	  cmake --build --preset $$preset -j$(JOBS) || exit 1; \
 	done
 
-# Every preset's tests; all run, and the run fails if any failed.
+# Static analysis, then every preset's tests: the host suites, the bounded
+# fuzz runs, the Windows builds' binaries and their runs on Wine. All run,
+# and the run fails if any failed.
 test: build
 	@failed=""; \
+	tools/lint.sh || failed=" lint"; \
 	for preset in $(PRESETS); do \
 	  echo "== tests of $$preset"; \
 	  ctest --preset $$preset || failed="$$failed $$preset"; \
@@ -35,3 +38,28 @@ run: deps
 
 clean:
 	rm -rf build
+
+# Speed beside the empty program and the tools people use instead.
+bench: deps
+	@for preset in host win64; do \
+	  cmake --preset $$preset >/dev/null && \
+	  cmake --build --preset $$preset -j$(JOBS) || exit 1; \
+	done
+	@tools/bench.sh
+
+# The fuzz targets for longer: FUZZ_SECONDS each (default 600).
+FUZZ_SECONDS ?= 600
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j$(JOBS)
+	@for fuzzer in bounded_text edition_text; do \
+	  echo "== $$fuzzer for $(FUZZ_SECONDS) s"; \
+	  mkdir -p build/fuzz/tests/fuzz/corpus/$$fuzzer; \
+	  build/fuzz/tests/fuzz/$${fuzzer}_fuzzer -max_total_time=$(FUZZ_SECONDS) \
+	    -print_final_stats=1 build/fuzz/tests/fuzz/corpus/$$fuzzer \
+	    tests/fuzz/corpus/$$fuzzer 2>&1 | grep -E 'DONE|number_of_executed|ERROR|SUMMARY' || exit 1; \
+	done
+
+lint: deps
+	@cmake --preset host >/dev/null
+	@tools/lint.sh

@@ -11,6 +11,7 @@ source "$top/tests/wine/wine-env.sh"
 
 echo "program: $program"
 echo "size:    $(stat -c %s "$program") bytes"
+echo "sha256:  $(sha256sum "$program" | cut -d' ' -f1)"
 
 if [ "$(pe_bits "$program")" = 32 ] && wine_enable_i386 &&
    grep -qs '^enabled' "$BINFMT_DIR/qemu-i386"; then
