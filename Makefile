@@ -43,7 +43,7 @@ clean:
 bench: deps
 	@for preset in host win64; do \
 	  cmake --preset $$preset >/dev/null && \
-	  cmake --build --preset $$preset -j$(JOBS) || exit 1; \
+	  cmake --build --preset $$preset -j$(JOBS) >/dev/null || exit 1; \
 	done
 	@tools/bench.sh
 
