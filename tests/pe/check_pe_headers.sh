@@ -4,7 +4,8 @@
 # the expected format (PE32 for 32-bit, PE32+ for 64-bit); the console
 # subsystem; imports from KERNEL32.dll and the C run-time DLL only, with
 # GetProductInfo not among them (it is resolved at run time, since Windows
-# XP lacks it); ASLR (dynamic base) and DEP (NX compatible) enabled.
+# XP lacks it); a subsystem version that Windows XP accepts (XP x64 is 5.2);
+# ASLR (dynamic base) and DEP (NX compatible) enabled.
 set -u
 objdump=$1 program=$2 format=$3
 headers=$("$objdump" -p "$program") || { echo "FAIL: $objdump cannot read $program"; exit 1; }
@@ -22,6 +23,12 @@ got_magic=$(awk '$1 == "Magic" { print $2; exit }' <<< "$headers")
 subsystem=$(awk '$1 == "Subsystem" { print $2; exit }' <<< "$headers")
 [ "$subsystem" = 00000003 ] || fail "subsystem $subsystem, expected 00000003 (Windows CUI)"
 
+major=$(awk '$1 == "MajorSubsystemVersion" { print $2; exit }' <<< "$headers")
+minor=$(awk '$1 == "MinorSubsystemVersion" { print $2; exit }' <<< "$headers")
+if [ "$format" = pe32 ]; then oldest=501; else oldest=502; fi
+[ $((major * 100 + minor)) -le "$oldest" ] ||
+  fail "subsystem version $major.$minor: Windows XP refuses to load it"
+
 dlls=$(awk '/DLL Name:/ { print tolower($3) }' <<< "$headers" | sort -u | tr '\n' ' ')
 [ "$dlls" = "kernel32.dll msvcrt.dll " ] || fail "imports from $dlls, expected kernel32.dll msvcrt.dll only"
 if grep -q 'GetProductInfo' <<< "$headers"; then
@@ -34,4 +41,4 @@ value=$((16#${characteristics:-0}))
 (( value & 0x100 )) || fail "DllCharacteristics $characteristics: not NX compatible (DEP)"
 
 [ "$failures" -eq 0 ] || exit 1
-echo "PASS: $format, console, imports $dlls, DllCharacteristics $characteristics"
+echo "PASS: $format, console $major.$minor, imports $dlls, DllCharacteristics $characteristics"
