@@ -9,17 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/case_name.h"
 #include "text/bounded_text.h"
 
 namespace {
-
-// Names each case of a table after its name field.
-struct CaseName {
-  template <typename Case>
-  std::string operator()(const testing::TestParamInfo<Case> &tested) const {
-    return tested.param.name;
-  }
-};
 
 constexpr char kSentinel = '\xA5';
 constexpr std::size_t kGuard = 16;

@@ -9,16 +9,9 @@
 
 #include "edition/edition_text.h"
 #include "tests/scripted_platform/scripted_platform.h"
+#include "tests/unit/case_name.h"
 
 namespace {
-
-// Names each case of a table after its name field.
-struct CaseName {
-  template <typename Case>
-  std::string operator()(const testing::TestParamInfo<Case> &tested) const {
-    return tested.param.name;
-  }
-};
 
 constexpr char kSentinel = '\xA5';
 
