@@ -2,6 +2,7 @@
 # every test. Both install what they need with apt-get when it is missing.
 PRESETS := host host-asan fuzz win64 win32
 JOBS := $(shell nproc)
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps build test run bench fuzz lint clean
 
