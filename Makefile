@@ -28,6 +28,9 @@ test: build
 	  echo "== tests of $$preset"; \
 	  ctest --preset $$preset || failed="$$failed $$preset"; \
 	done; \
+	echo "== on Wine: build, Windows version set, what Wine reported (platform"; \
+	echo "   major minor product-type product-code), what osedition printed"; \
+	cat build/win64/wine-report/*.txt build/win32/wine-report/*.txt 2>/dev/null; \
 	if [ -n "$$failed" ]; then echo "FAILED:$$failed"; exit 1; fi; \
 	echo "All presets passed: $(PRESETS)"
 

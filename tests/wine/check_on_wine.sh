@@ -38,6 +38,14 @@ expected=$("$here/expected_edition.sh" $report)
 echo "Wine as $version reports platform, major, minor, product type, code: $report"
 echo "expected: '$expected'"
 "$here/../program/check_output.sh" "${quick[@]}" "$expected" "${runner[@]}" "$program" || exit 1
+
+# For the summary that `make test` prints: one line per build and version.
+if [ -n "${OSEDITION_WINE_REPORT_DIR:-}" ]; then
+  source "$here/wine-env.sh"
+  mkdir -p "$OSEDITION_WINE_REPORT_DIR"
+  printf '%-6s %-10s %-14s "%s"\n' "$(pe_bits "$program")-bit" "$version" "$report" "$expected" \
+    > "$OSEDITION_WINE_REPORT_DIR/$version.txt"
+fi
 [ -n "$batch" ] || exit 0
 
 # The direct runs above left Wine answering PROGRAM as VERSION, whoever
