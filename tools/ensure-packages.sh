@@ -3,7 +3,7 @@
 # only when one is missing; quick when all are present.
 set -eu
 packages=(
-  cmake make g++ libgtest-dev libgmock-dev
+  cmake make g++ libgtest-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   wine wine64 wine32:i386 qemu-user-static
   clang clang-tidy cppcheck valgrind hyperfine
