@@ -26,6 +26,10 @@ test: build
 	tools/lint.sh || failed=" lint"; \
 	for preset in $(PRESETS); do \
 	  echo "== tests of $$preset"; \
+	  case $$preset in \
+	    win64) echo "   (the first Wine test creates the Wine prefix: 1 to 6 minutes, once)";; \
+	    win32) echo "   (where 32-bit Wine runs under qemu, each 32-bit case takes about 2 minutes)";; \
+	  esac; \
 	  ctest --preset $$preset || failed="$$failed $$preset"; \
 	done; \
 	echo "== on Wine: build, Windows version set, what Wine reported (platform"; \
