@@ -68,6 +68,6 @@ using GetProductInfoFunction = BOOL(WINAPI *)(DWORD osMajorVersion,
                                               DWORD osMinorVersion,
                                               DWORD servicePackMajor,
                                               DWORD servicePackMinor,
-                                              PDWORD productType);
+                                              PDWORD returnedProductCode);
 
 #endif
