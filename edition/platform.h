@@ -22,8 +22,6 @@ using PDWORD = DWORD *;
 using HMODULE = struct ModuleHandle *;
 using FARPROC = std::intptr_t (*)();
 
-constexpr DWORD VER_PLATFORM_WIN32s = 0;
-constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;
 constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
 constexpr BYTE VER_NT_WORKSTATION = 1;
 constexpr BYTE VER_NT_DOMAIN_CONTROLLER = 2;
