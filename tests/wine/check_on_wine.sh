@@ -37,7 +37,11 @@ fi
 expected=$("$here/expected_edition.sh" $report)
 echo "Wine as $version reports platform, major, minor, product type, code: $report"
 echo "expected: '$expected'"
-"$here/../program/check_output.sh" "${quick[@]}" "$expected" "${runner[@]}" "$program" || exit 1
+# Not with stdout closed: Wine reuses a closed descriptor 1 for a file of
+# its own (seen: the working directory), and the program's text would be
+# written there; a flaky failure of the next Wine run was traced to it.
+"$here/../program/check_output.sh" "${quick[@]}" --keep-stdout-open "$expected" \
+  "${runner[@]}" "$program" || exit 1
 
 # For the summary that `make test` prints: one line per build and version.
 if [ -n "${OSEDITION_WINE_REPORT_DIR:-}" ]; then
