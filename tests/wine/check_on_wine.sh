@@ -39,7 +39,7 @@ echo "Wine as $version reports platform, major, minor, product type, code: $repo
 echo "expected: '$expected'"
 # Not with stdout closed: Wine reuses a closed descriptor 1 for a file of
 # its own (seen: the working directory), and the program's text would be
-# written there; a flaky failure of the next Wine run was traced to it.
+# written there (the likely cause of a rare failure of the run after it).
 "$here/../program/check_output.sh" "${quick[@]}" --keep-stdout-open "$expected" \
   "${runner[@]}" "$program" || exit 1
 
