@@ -6,36 +6,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "tests/fuzz/fuzz_input.h"
 #include "text/bounded_text.h"
 
 namespace {
-
-// Reads the fuzzer's bytes front to back; past the end, it yields zeros.
-struct ByteReader {
-  const std::uint8_t *data;
-  std::size_t size;
-  std::uint32_t Take(std::size_t bytes) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < bytes; ++i) {
-      value = value << 8U;
-      if (size > 0) {
-        value |= *data++;
-        --size;
-      }
-    }
-    return value;
-  }
-  std::vector<char> Rest() {
-    std::vector<char> rest(data, data + size);
-    size = 0;
-    return rest;
-  }
-};
 
 struct ModelResult {
   TextResult result;
@@ -93,12 +71,6 @@ std::unique_ptr<char[]> ExactCopy(const std::vector<char> &bytes) {
     std::memcpy(block.get(), bytes.data(), bytes.size());
   }
   return block;
-}
-
-void Check(bool condition) {
-  if (!condition) {
-    std::abort();
-  }
 }
 
 void CheckCells(const char *cells, const std::vector<char> &expected) {

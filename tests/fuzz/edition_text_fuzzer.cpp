@@ -5,12 +5,12 @@
 // compose, and must ask for the product code on 6.0 of NT alone.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "edition/edition_text.h"
+#include "tests/fuzz/fuzz_input.h"
 #include "tests/scripted_platform/scripted_platform.h"
 
 namespace {
@@ -46,43 +46,29 @@ bool IsAllowedText(const std::string &text) {
   return false;
 }
 
-void Check(bool condition) {
-  if (!condition) {
-    std::abort();
-  }
-}
-
-// Mostly small versions, so that 6.0 and its neighbours come up often.
-DWORD Version(std::uint8_t selector, std::uint32_t raw) {
+// A version number: mostly small, so that 6.0 and its neighbours come up
+// often, otherwise any 32-bit value.
+DWORD TakeVersion(ByteReader &reader) {
+  const std::uint32_t selector = reader.Take(1);
+  const std::uint32_t raw = reader.Take(4);
   return selector < 200 ? selector % 12U : raw;
-}
-
-std::uint32_t Take(const std::uint8_t *&data, std::size_t &size, std::size_t bytes) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < bytes; ++i) {
-    value <<= 8U;
-    if (size > 0) {
-      value |= *data++;
-      --size;
-    }
-  }
-  return value;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  const std::uint32_t flags = Take(data, size, 1);
+  ByteReader reader{data, size};
+  const std::uint32_t flags = reader.Take(1);
   PlatformScript script;
   script.versionQuerySucceeds = (flags & 1U) == 0;
   script.kernel32Loaded = (flags & 2U) == 0;
   script.productInfoExported = (flags & 4U) == 0;
   script.productInfoWritesCode = (flags & 8U) == 0;
-  script.platformId = Take(data, size, 1) % 4;
-  script.majorVersion = Version(static_cast<std::uint8_t>(Take(data, size, 1)), Take(data, size, 4));
-  script.minorVersion = Version(static_cast<std::uint8_t>(Take(data, size, 1)), Take(data, size, 4));
-  script.productType = static_cast<BYTE>(Take(data, size, 1));
-  script.productCode = Take(data, size, 4);
+  script.platformId = reader.Take(1) % 4;
+  script.majorVersion = TakeVersion(reader);
+  script.minorVersion = TakeVersion(reader);
+  script.productType = static_cast<BYTE>(reader.Take(1));
+  script.productCode = reader.Take(4);
   ScriptPlatform(script);
 
   std::unique_ptr<char[]> buffer(new char[EDITION_TEXT_CAPACITY]);
