@@ -10,43 +10,12 @@
 #include <vector>
 
 #include "tests/unit/case_name.h"
+#include "tests/unit/guarded_buffer.h"
 #include "text/bounded_text.h"
 
 namespace {
 
-constexpr char kSentinel = '\xA5';
-constexpr std::size_t kGuard = 16;
 constexpr std::uint32_t kUnsetCount = 0xDEADBEEF;
-
-// capacity cells with kGuard sentinel bytes before and after them.
-class GuardedBuffer {
-public:
-  explicit GuardedBuffer(std::size_t capacity)
-      : bytes_(capacity + 2 * kGuard, kSentinel) {}
-  char *cells() { return bytes_.data() + kGuard; }
-  std::size_t capacity() const { return bytes_.size() - 2 * kGuard; }
-  // True when the guard bytes on both sides still hold the sentinel.
-  bool GuardsIntact() const {
-    for (std::size_t i = 0; i < kGuard; ++i) {
-      if (bytes_[i] != kSentinel || bytes_[bytes_.size() - 1 - i] != kSentinel) {
-        return false;
-      }
-    }
-    return true;
-  }
-  // The cells from index on, up to the capacity, still hold the sentinel.
-  bool UntouchedFrom(std::size_t index) const {
-    for (std::size_t i = kGuard + index; i < kGuard + capacity(); ++i) {
-      if (bytes_[i] != kSentinel) {
-        return false;
-      }
-    }
-    return true;
-  }
-
-private:
-  std::vector<char> bytes_;
-};
 
 std::string Hex(TextResult result) {
   char text[16];

@@ -10,42 +10,28 @@
 #include "edition/edition_text.h"
 #include "tests/scripted_platform/scripted_platform.h"
 #include "tests/unit/case_name.h"
+#include "tests/unit/guarded_buffer.h"
 
 namespace {
-
-constexpr char kSentinel = '\xA5';
-
-// The buffer the program lends the builder, pre-filled with a sentinel.
-struct EditionBuffer {
-  char cells[EDITION_TEXT_CAPACITY];
-  EditionBuffer() { std::memset(cells, kSentinel, sizeof cells); }
-  bool UntouchedFrom(std::size_t index) const {
-    for (std::size_t i = index; i < sizeof cells; ++i) {
-      if (cells[i] != kSentinel) {
-        return false;
-      }
-    }
-    return true;
-  }
-};
 
 // Runs the builder against script; text receives the buffer's text on
 // result 1, after checking that nothing past its terminator was written,
 // and the buffer is checked untouched on result 0.
 int Build(const PlatformScript &script, std::string *text) {
   ScriptPlatform(script);
-  EditionBuffer buffer;
-  const int result = BuildEditionText(buffer.cells);
+  // The buffer the program lends the builder.
+  GuardedBuffer buffer(EDITION_TEXT_CAPACITY);
+  const int result = BuildEditionText(buffer.cells());
   if (result == 0) {
     EXPECT_TRUE(buffer.UntouchedFrom(0)) << "result 0 but the buffer was written";
     return result;
   }
-  const void *terminator = std::memchr(buffer.cells, '\0', sizeof buffer.cells);
+  const void *terminator = std::memchr(buffer.cells(), '\0', buffer.capacity());
   if (terminator == nullptr) {
     ADD_FAILURE() << "result 1 but no terminator in the buffer";
     return result;
   }
-  text->assign(static_cast<const char *>(buffer.cells), static_cast<const char *>(terminator));
+  text->assign(static_cast<const char *>(buffer.cells()), static_cast<const char *>(terminator));
   EXPECT_TRUE(buffer.UntouchedFrom(text->size() + 1)) << "wrote past the text";
   return result;
 }
