@@ -49,10 +49,7 @@ clean:
 
 # Speed beside the empty program and the tools people use instead.
 bench: deps
-	@for preset in host win64; do \
-	  cmake --preset $$preset >/dev/null && \
-	  cmake --build --preset $$preset -j$(JOBS) >/dev/null || exit 1; \
-	done
+	@$(MAKE) build PRESETS="host win64" >/dev/null
 	@tools/bench.sh
 
 # The fuzz targets for longer: FUZZ_SECONDS each (default 600).
