@@ -31,13 +31,14 @@ hyperfine --style basic --warmup 3 --runs 30 --export-csv "$scratch/times.csv" \
   -n 'wmic os get caption' "$WINE64_LOADER wmic os get caption" >/dev/null || exit 1
 
 echo
-echo "Time under Wine (mean of 30 runs after 3 warm-ups)"
-awk -F, 'NR > 1 { name[NR] = $1; mean[NR] = $2 * 1000; sd[NR] = $3 * 1000 }
+echo "Time under Wine (30 runs after 3 warm-ups; ratios of medians, which a"
+echo "rare slow start of Wine does not move)"
+awk -F, 'NR > 1 { name[NR] = $1; mean[NR] = $2 * 1000; sd[NR] = $3 * 1000; median[NR] = $4 * 1000 }
   END {
-    printf "%-22s %10s %8s %14s %14s\n", "command", "mean ms", "+- ms", "/ osedition", "osedition /"
+    printf "%-22s %9s %9s %8s %13s %13s\n", "command", "median ms", "mean ms", "+- ms", "/ osedition", "osedition /"
     for (i = 2; i <= NR; i++)
-      printf "%-22s %10.1f %8.1f %14.2f %14.2f\n", name[i], mean[i], sd[i], mean[i] / mean[2], mean[2] / mean[i]
-    printf "\ngoals: osedition within 5%% of the empty program (ratio %.3f), at most a quarter of wmic (ratio %.3f)\n", mean[2] / mean[3], mean[2] / mean[5]
+      printf "%-22s %9.1f %9.1f %8.1f %13.2f %13.2f\n", name[i], median[i], mean[i], sd[i], median[i] / median[2], median[2] / median[i]
+    printf "\ngoals: osedition within 5%% of the empty program (ratio %.3f), at most a quarter of wmic (ratio %.3f)\n", median[2] / median[3], median[2] / median[5]
   }' "$scratch/times.csv"
 
 echo
