@@ -24,17 +24,16 @@ build: deps
 test: build
 	@failed=""; \
 	tools/lint.sh || failed=" lint"; \
+	rm -rf build/win64/wine-report build/win32/wine-report; \
 	for preset in $(PRESETS); do \
 	  echo "== tests of $$preset"; \
 	  case $$preset in \
-	    win64) echo "   (the first Wine test creates the Wine prefix: 1 to 6 minutes, once)";; \
-	    win32) echo "   (where 32-bit Wine runs under qemu, each 32-bit case takes about 2 minutes)";; \
+	    win64) echo "   (the first Wine test creates the Wine prefix once: about 20 s, minutes where 32-bit Wine is slow)";; \
+	    win32) echo "   ($$(tools/i386-pace.sh))";; \
 	  esac; \
 	  ctest --preset $$preset || failed="$$failed $$preset"; \
 	done; \
-	echo "== on Wine: build, Windows version set, what Wine reported (platform"; \
-	echo "   major minor product-type product-code), what osedition printed"; \
-	cat build/win64/wine-report/*.txt build/win32/wine-report/*.txt 2>/dev/null; \
+	tools/wine-summary.sh; \
 	if [ -n "$$failed" ]; then echo "FAILED:$$failed"; exit 1; fi; \
 	echo "All presets passed: $(PRESETS)"
 
@@ -49,7 +48,7 @@ clean:
 
 # Speed beside the empty program and the tools people use instead.
 bench: deps
-	@$(MAKE) build PRESETS="host win64" >/dev/null
+	@$(MAKE) build PRESETS="host win64 win32" >/dev/null
 	@tools/bench.sh
 
 # The fuzz targets for longer: FUZZ_SECONDS each (default 600).

@@ -43,12 +43,13 @@ echo "expected: '$expected'"
 "$here/../program/check_output.sh" "${quick[@]}" --keep-stdout-open "$expected" \
   "${runner[@]}" "$program" || exit 1
 
-# For the summary that `make test` prints: one line per build and version.
-if [ -n "${OSEDITION_WINE_REPORT_DIR:-}" ]; then
+# For the summary that `make test` prints: what Wine reported and what the
+# program printed, for this build and version.
+if [ -n "${OSEDITION_WINE_REPORT:-}" ]; then
   source "$here/wine-env.sh"
-  mkdir -p "$OSEDITION_WINE_REPORT_DIR"
-  printf '%-6s %-10s %-14s "%s"\n' "$(pe_bits "$program")-bit" "$version" "$report" "$expected" \
-    > "$OSEDITION_WINE_REPORT_DIR/$version.txt"
+  mkdir -p "$(dirname "$OSEDITION_WINE_REPORT")"
+  printf '%-10s %-6s %-14s "%s"\n' "$version" "$(pe_bits "$program")-bit" "$report" "$expected" \
+    > "$OSEDITION_WINE_REPORT"
 fi
 [ -n "$batch" ] || exit 0
 

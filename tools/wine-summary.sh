@@ -1,0 +1,28 @@
+#!/bin/bash
+# Prints what the Wine tests of the last `make test` saw, both builds side
+# by side for every Windows version: what Wine reported and what osedition
+# printed. A row without a result belongs to a case that failed, was
+# skipped or was not run; a note from the build says when a set shrank.
+set -u
+cd "$(dirname "$0")/.." || exit 1
+builds=(win64 win32)
+echo "== on Wine: Windows version set, build, what Wine reported (platform"
+echo "   major minor product-type product-code), what osedition printed"
+reports=$(for build in "${builds[@]}"; do ls "build/$build/wine-report" 2>/dev/null; done | sort -u)
+for report in $reports; do
+  version=${report#*-}
+  version=${version%.txt}
+  for build in "${builds[@]}"; do
+    file=build/$build/wine-report/$report
+    if [ -f "$file" ]; then
+      cat "$file"
+    else
+      printf '%-10s %-6s %s\n' "$version" "${build#win}-bit" "no result: failed, skipped or not run"
+    fi
+  done
+done
+for build in "${builds[@]}"; do
+  if [ -s "build/$build/wine-matrix-note.txt" ]; then
+    echo "note: $(cat "build/$build/wine-matrix-note.txt")"
+  fi
+done
