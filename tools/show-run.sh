@@ -13,14 +13,11 @@ echo "program: $program"
 echo "size:    $(stat -c %s "$program") bytes"
 echo "sha256:  $(sha256sum "$program" | cut -d' ' -f1)"
 
-if [ "$(pe_bits "$program")" = 32 ] && wine_enable_i386 &&
-   grep -qs '^enabled' "$BINFMT_DIR/qemu-i386"; then
-  pace="about 50 s: 32-bit Wine runs under qemu emulation on this machine"
-else
-  pace="about a second"
+if [ "$(pe_bits "$program")" = 32 ]; then
+  echo "pace:    $("$top/tools/i386-pace.sh")"
 fi
 for version in vista win2008; do
-  echo "Running it on Wine as $version ($pace)..."
+  echo "Running it on Wine as $version..."
   output=$(OSEDITION_WINDOWS_VERSION=$version "${runner[@]}" "$program")
   status=$?
   if [ "$status" -eq 77 ]; then
