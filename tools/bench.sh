@@ -1,10 +1,12 @@
 #!/bin/bash
-# Speed beside the alternatives, measured side by side in one run:
-# hyperfine under 64-bit Wine answering as Windows Server 2008 runs
-# osedition.exe (win64), an empty program from the same toolchain (the
-# floor), `cmd /c ver` and `wmic os get caption`; then callgrind counts the
-# instructions, start to exit, of the host program on the scripted platform
-# answering as Vista Ultimate (the longest path) beside an empty host program.
+# Speed beside the alternatives, measured side by side in one run: under
+# Wine answering as Windows Server 2008, the start-to-exit time of
+# osedition.exe and of an empty program from the same toolchain (the
+# floor), both 64-bit and both 32-bit (under qemu-i386 where the kernel
+# cannot start 32-bit programs), and of `cmd /c ver` and `wmic os get
+# caption`; then callgrind counts the instructions, start to exit, of the
+# host program on the scripted platform answering as Vista Ultimate (the
+# longest path) beside an empty host program.
 set -u
 top=$(realpath "$(dirname "$0")/..")
 cd "$top" || exit 1
@@ -13,33 +15,69 @@ export WINEPREFIX=$top/build/wine-prefix
 runner=(tests/wine/run-under-wine.sh --prefix "$WINEPREFIX")
 program=build/win64/osedition.exe
 empty=build/win64/tests/empty_program.exe
+program32=build/win32/osedition.exe
+empty32=build/win32/tests/empty_program.exe
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; "$(dirname "$WINE64_LOADER")/wineserver" -k 2>/dev/null' EXIT
 
 # Wine answers each of them as Server 2008 (the runner records it per
 # program), and one wineserver serves every run, as on a running system.
-for command in "$program" "$empty" cmd wmic; do
+for command in "$program" "$empty" "$program32" "$empty32" cmd wmic; do
   OSEDITION_WINDOWS_VERSION=win2008 "${runner[@]}" "$command" /? >/dev/null 2>&1
 done
 "$(dirname "$WINE64_LOADER")/wineserver" -p
-echo "osedition prints: \"$("$WINE64_LOADER" "$program")\""
+echo "osedition prints: \"$("$WINE64_LOADER" "$program")\" (64-bit), \"$("$WINE32_LOADER" "$program32")\" (32-bit)"
+tools/i386-pace.sh
 
-hyperfine --style basic --warmup 3 --runs 30 --export-csv "$scratch/times.csv" \
-  -n osedition "$WINE64_LOADER $program" \
-  -n empty-program "$WINE64_LOADER $empty" \
-  -n 'cmd /c ver' "$WINE64_LOADER cmd /c ver" \
-  -n 'wmic os get caption' "$WINE64_LOADER wmic os get caption" >/dev/null || exit 1
+# Interleaved rounds: each round starts every command once, in an order
+# that rotates from round to round, so that a slow drift of the machine or
+# of Wine weighs on every command alike. The first rounds warm up.
+names=(osedition empty-program "osedition 32-bit" "empty-program 32-bit"
+       "cmd /c ver" "wmic os get caption")
+commands=("$WINE64_LOADER $program" "$WINE64_LOADER $empty"
+          "$WINE32_LOADER $program32" "$WINE32_LOADER $empty32"
+          "$WINE64_LOADER cmd /c ver" "$WINE64_LOADER wmic os get caption")
+rounds=30 warmups=3
+for ((round = -warmups; round < rounds; round++)); do
+  for ((k = 0; k < ${#names[@]}; k++)); do
+    i=$(( (k + round + warmups) % ${#names[@]} ))
+    started=$EPOCHREALTIME
+    # shellcheck disable=SC2086 # a command is its words
+    ${commands[i]} < /dev/null > /dev/null 2>&1 || {
+      echo "FAIL: ${names[i]} exited with status $?"
+      exit 1
+    }
+    ended=$EPOCHREALTIME
+    [ "$round" -ge 0 ] && echo "$i $started $ended" >> "$scratch/times"
+  done
+done
 
 echo
-echo "Time under Wine (30 runs after 3 warm-ups; ratios of medians, which a"
-echo "rare slow start of Wine does not move)"
-awk -F, 'NR > 1 { name[NR] = $1; mean[NR] = $2 * 1000; sd[NR] = $3 * 1000; median[NR] = $4 * 1000 }
+echo "Time under Wine ($rounds interleaved rounds after $warmups warm-ups; ratios of"
+echo "medians, which a rare slow start of Wine does not move)"
+awk '{ print $1, ($3 - $2) * 1000 }' "$scratch/times" | sort -k1,1n -k2,2g |
+awk -v names="$(printf '%s\n' "${names[@]}")" '
+  BEGIN { count = split(names, name, "\n") }
+  { i = $1 + 1; n[i]++; t[i, n[i]] = $2; sum[i] += $2; squares[i] += $2 * $2 }
   END {
-    printf "%-22s %9s %9s %8s %13s %13s\n", "command", "median ms", "mean ms", "+- ms", "/ osedition", "osedition /"
-    for (i = 2; i <= NR; i++)
-      printf "%-22s %9.1f %9.1f %8.1f %13.2f %13.2f\n", name[i], median[i], mean[i], sd[i], median[i] / median[2], median[2] / median[i]
-    printf "\ngoals: osedition within 5%% of the empty program (ratio %.3f), at most a quarter of wmic (ratio %.3f)\n", median[2] / median[3], median[2] / median[5]
-  }' "$scratch/times.csv"
+    for (i = 1; i <= count; i++) {
+      median[name[i]] = (t[i, int((n[i] + 1) / 2)] + t[i, int(n[i] / 2) + 1]) / 2
+      mean[i] = sum[i] / n[i]
+      sd[i] = sqrt(squares[i] / n[i] - mean[i] * mean[i])
+    }
+    printf "%-22s %9s %9s %8s\n", "command", "median ms", "mean ms", "+- ms"
+    for (i = 1; i <= count; i++)
+      printf "%-22s %9.1f %9.1f %8.1f\n", name[i], median[name[i]], mean[i], sd[i]
+    printf "\nratios of medians, and their goals:\n"
+    printf "  osedition / empty program, 64-bit  %6.3f  (at most 1.05)\n",
+      median["osedition"] / median["empty-program"]
+    printf "  osedition / empty program, 32-bit  %6.3f  (at most 1.05)\n",
+      median["osedition 32-bit"] / median["empty-program 32-bit"]
+    printf "  osedition / wmic, 64-bit           %6.3f  (at most 0.25)\n",
+      median["osedition"] / median["wmic os get caption"]
+    printf "  osedition / cmd /c ver, 64-bit     %6.3f\n",
+      median["osedition"] / median["cmd /c ver"]
+  }'
 
 echo
 echo "Instructions, start to exit (callgrind, host build)"
