@@ -1,0 +1,48 @@
+#!/bin/bash
+# Checks the version resource of a Windows build of the program:
+#   check_version_resource.sh VERSION PROBE PROGRAM RUNNER...
+# wrestool (icoutils) lists the program's resources: the version resource
+# alone, so no manifest. PROBE, run with RUNNER (run-under-wine.sh and its
+# options), reads the fields through the platform's version API as
+# Explorer and PowerShell do; each must hold the expected text, and both
+# versions, texts and numbers, must be VERSION, the project's version.
+set -u
+version=$1 probe=$2 program=$3
+shift 3
+runner=("$@")
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+listing=$(wrestool -l "$program") || { echo "FAIL: wrestool cannot read $program"; exit 1; }
+echo "$listing"
+types=$(grep -o -- '--type=[0-9]*' <<< "$listing" | sort -u | tr '\n' ' ')
+[ "$types" = "--type=16 " ] ||
+  fail "resource types $types, expected the version resource (16) alone; 24 is a manifest"
+
+# 1.0.0 is 1.0.0.0 in the fixed part's four numbers.
+IFS=. read -r major minor patch tweak <<< "$version"
+numbers=${major:-0}.${minor:-0}.${patch:-0}.${tweak:-0}
+expected="FileVersionNumber=$numbers
+ProductVersionNumber=$numbers
+FileDescription=Prints the edition of Windows Vista or Server 2008
+FileVersion=$version
+InternalName=osedition
+LegalCopyright=Copyright (c) 2026 the osedition developers. MIT License.
+OriginalFilename=osedition.exe
+ProductName=osedition
+ProductVersion=$version"
+
+# The probe runs beside the program and names it without a path, which
+# Wine resolves in the program's folder.
+got=$(cd "$(dirname "$program")" && "${runner[@]}" "$probe" "$(basename "$program")")
+status=$?
+[ "$status" -eq 77 ] && exit 77
+got=${got//$'\r'/}
+[ "$status" -eq 0 ] || fail "the probe exited with status $status"
+if [ "$got" != "$expected" ]; then
+  fail "the version resource differs (- expected, + read):"
+  diff <(echo "$expected") <(echo "$got")
+fi
+[ "$failures" -eq 0 ] || exit 1
+echo "$got"
+echo "PASS"
