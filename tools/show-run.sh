@@ -17,7 +17,6 @@ if [ "$(pe_bits "$program")" = 32 ]; then
   echo "pace:    $("$top/tools/i386-pace.sh")"
 fi
 for version in vista win2008; do
-  echo "Running it on Wine as $version..."
   output=$(OSEDITION_WINDOWS_VERSION=$version "${runner[@]}" "$program")
   status=$?
   if [ "$status" -eq 77 ]; then

@@ -133,7 +133,7 @@ wine_prefix_ensure() {
     local with32="64-bit only"
     # A prefix made while 32-bit Wine can start gets the WoW64 half too.
     wine_enable_i386 2>/dev/null && with32="with its 32-bit half, under emulation if need be"
-    wine_say "creating the Wine prefix $WINEPREFIX ($with32): once, about 1 to 6 minutes"
+    wine_say "creating the Wine prefix $WINEPREFIX ($with32): once, about 20 s, or a few minutes where 32-bit Wine is slow"
     rm -rf "$WINEPREFIX"
     local started=$SECONDS
     "$WINE64_LOADER" wineboot --init >/dev/null 2>&1
