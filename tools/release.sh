@@ -46,7 +46,8 @@ if [ -n "$sign_key$sign_cert$password_file$timestamp_url" ]; then
   signing=1
 fi
 
-epoch=${SOURCE_DATE_EPOCH:-$(git -C "$top" log -1 --format=%ct)}
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$top" log -1 --format=%ct 2>/dev/null || true)}
+[ -n "$epoch" ] || die "no commit to take the time from: set SOURCE_DATE_EPOCH"
 mkdir -p "$top/build"
 scratch=$(mktemp -d "$top/build/release.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
