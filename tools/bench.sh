@@ -10,9 +10,9 @@
 set -u
 top=$(realpath "$(dirname "$0")/..")
 cd "$top" || exit 1
-source tests/wine/wine-env.sh
+source tools/wine/wine-env.sh
 export WINEPREFIX=$top/build/wine-prefix
-runner=(tests/wine/run-under-wine.sh --prefix "$WINEPREFIX")
+runner=(tools/wine/run-under-wine.sh --prefix "$WINEPREFIX")
 program=build/win64/osedition.exe
 empty=build/win64/tests/empty_program.exe
 program32=build/win32/osedition.exe

@@ -7,7 +7,7 @@
 # machine's own configured Debian source. When that suite cannot be reached,
 # Debian 12's qemu stays, and the tests say so.
 set -eu
-source "$(dirname "$0")/../tests/wine/wine-env.sh"
+source "$(dirname "$0")/wine/wine-env.sh"
 packages=(
   cmake make g++ libgtest-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64

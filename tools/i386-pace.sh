@@ -1,6 +1,6 @@
 #!/bin/bash
 # Says in one line how 32-bit Windows programs start under Wine here.
-source "$(dirname "$0")/../tests/wine/wine-env.sh"
+source "$(dirname "$0")/wine/wine-env.sh"
 case $(i386_pace) in
   native) echo "32-bit Wine runs natively: well under a second a start" ;;
   fast) echo "32-bit Wine runs under qemu-i386 $(qemu_installed_version): about half a second a start" ;;

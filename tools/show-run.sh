@@ -6,8 +6,8 @@
 set -u
 top=$(dirname "$(realpath "$0")")/..
 program=$(realpath "$1")
-runner=("$top/tests/wine/run-under-wine.sh" --prefix "$top/build/wine-prefix")
-source "$top/tests/wine/wine-env.sh"
+runner=("$top/tools/wine/run-under-wine.sh" --prefix "$top/build/wine-prefix")
+source "$top/tools/wine/wine-env.sh"
 
 echo "program: $program"
 echo "size:    $(stat -c %s "$program") bytes"

@@ -46,7 +46,7 @@ echo "expected: '$expected'"
 # For the summary that `make test` prints: what Wine reported and what the
 # program printed, for this build and version.
 if [ -n "${OSEDITION_WINE_REPORT:-}" ]; then
-  source "$here/wine-env.sh"
+  source "$here/../../tools/wine/wine-env.sh"
   mkdir -p "$(dirname "$OSEDITION_WINE_REPORT")"
   printf '%-10s %-6s %-14s "%s"\n' "$version" "$(pe_bits "$program")-bit" "$report" "$expected" \
     > "$OSEDITION_WINE_REPORT"
