@@ -1,7 +1,5 @@
 #include "text/bounded_text.h"
 
-// Appends source after the text in destination: a bounded measurement of
-// the text already there, then a bounded copy into the cells after it.
 TextResult BoundedAppend(char *destination, std::uint32_t capacity,
                          const char *source) {
   std::uint32_t length = 0;

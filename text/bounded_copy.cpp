@@ -1,10 +1,5 @@
 #include "text/bounded_text.h"
 
-// Copies up to sourceLimit characters of source into destination and
-// terminates it, never touching more than capacity cells. When the capacity
-// runs out first, the last character copied gives way to the terminator and
-// the caller hears TEXT_E_INSUFFICIENT_BUFFER. A capacity of 0 leaves no
-// room even for the terminator: nothing is written and E_INVALIDARG returned.
 TextResult BoundedCopy(char *destination, std::uint32_t capacity,
                        std::uint32_t *copiedOut, const char *source,
                        std::uint32_t sourceLimit) {
@@ -27,7 +22,8 @@ TextResult BoundedCopy(char *destination, std::uint32_t capacity,
   }
 
   // Only the capacity decides truncation: a source that the limit stopped,
-  // or that ended, while a cell remains is a success.
+  // or that ended, while a cell remains is a success. When it ran out, the
+  // last character copied gives way to the terminator.
   if (cellsLeft == 0) {
     --destination;
     --copied;

@@ -1,8 +1,5 @@
 #include "text/bounded_text.h"
 
-// Measures text without reading past limit characters. A terminator at
-// index limit or beyond is a failure, so a text measured against a capacity
-// fits it with its terminator only when the measurement succeeds.
 TextResult BoundedLength(const char *text, std::uint32_t limit,
                          std::uint32_t *lengthOut) {
   std::uint32_t remaining = limit;
@@ -11,6 +8,8 @@ TextResult BoundedLength(const char *text, std::uint32_t limit,
     --remaining;
   }
 
+  // A terminator at index limit or beyond is a failure, so a text measured
+  // against a capacity fits it, terminator included, only on success.
   const TextResult result = remaining == 0 ? E_INVALIDARG : S_OK;
   if (lengthOut != nullptr) {
     *lengthOut = TextFailed(result) ? 0 : limit - remaining;
