@@ -21,12 +21,23 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; "$(dirname "$WINE64_LOADER")/wineserver" -k 2>/dev/null' EXIT
 
 # Wine answers each of them as Server 2008 (the runner records it per
-# program), and one wineserver serves every run, as on a running system.
+# program, cmd.exe and wmic.exe included), and one wineserver serves every
+# run, as on a running system.
 for command in "$program" "$empty" "$program32" "$empty32" cmd wmic; do
   OSEDITION_WINDOWS_VERSION=win2008 "${runner[@]}" "$command" /? >/dev/null 2>&1
 done
 "$(dirname "$WINE64_LOADER")/wineserver" -p
 echo "osedition prints: \"$("$WINE64_LOADER" "$program")\" (64-bit), \"$("$WINE32_LOADER" "$program32")\" (32-bit)"
+# The peers must answer as Server 2008 too, or they would be timed on
+# another path.
+ver=$("$WINE64_LOADER" cmd /c ver | tr -d '\r' | grep .)
+caption=$("$WINE64_LOADER" wmic os get caption | iconv -f UTF-16 -t UTF-8 | tr -d '\r' |
+          sed -n '2s/ *$//p')
+echo "cmd /c ver prints: \"$ver\"; wmic os get caption: \"$caption\""
+if [[ $ver != *" 6.0."* ]] || [[ $caption != *"Windows Server 2008"* ]]; then
+  echo "FAIL: cmd and wmic do not answer as Windows Server 2008"
+  exit 1
+fi
 tools/i386-pace.sh
 
 # Interleaved rounds: each round starts every command once, in an order

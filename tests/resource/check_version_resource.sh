@@ -33,8 +33,10 @@ ProductName=osedition
 ProductVersion=$version"
 
 # The probe runs beside the program and names it without a path, which
-# Wine resolves in the program's folder.
-got=$(cd "$(dirname "$program")" && "${runner[@]}" "$probe" "$(basename "$program")")
+# Wine resolves in the program's folder; as Windows XP, the oldest Windows
+# the program runs on, reads it.
+got=$(cd "$(dirname "$program")" &&
+      "${runner[@]}" --windows winxp "$probe" "$(basename "$program")")
 status=$?
 [ "$status" -eq 77 ] && exit 77
 got=${got//$'\r'/}

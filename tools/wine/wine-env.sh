@@ -12,6 +12,12 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 QEMU_I386=/usr/bin/qemu-i386-static
 QEMU_ENTRY=$BINFMT_DIR/qemu-i386
 
+# What Wine, qemu and these scripts themselves write to stderr, as opposed to
+# the Windows program they run: a regular expression for grep -E matching
+# "[wine] ..." from here, Wine's "wine: ..." notices and its debug channels
+# ("0024:fixme:...").
+WINE_OWN_STDERR='^(\[wine\] |wine: |([0-9a-f]{4}:)?(fixme|err|warn|trace):|qemu-i386: )'
+
 # Prints a line to stderr, where ctest and make show it.
 wine_say() { echo "[wine] $*" >&2; }
 
@@ -118,23 +124,36 @@ wine_enable_i386() {
   fi
 }
 
-# Creates the Wine prefix in $WINEPREFIX unless it exists and was made by
-# this Wine; one caller at a time creates it, the others wait.
+# Makes $WINEPREFIX a Wine prefix of this Wine unless it is one already; one
+# caller at a time makes it (the folder itself is the lock), the others wait.
+# Only a folder that is empty or carries our marker is ever used: any other
+# folder may hold someone's own Windows programs and settings, so the run
+# stops and names it. Ours is emptied and made again when another Wine made
+# it; the marker is written first, so that a creation cut short is ours too.
 wine_prefix_ensure() {
   local marker="$WINEPREFIX/.osedition-prefix"
   local wine_version
   wine_version=$("$WINE64_LOADER" --version 2>/dev/null)
-  mkdir -p "$(dirname "$WINEPREFIX")"
+  if [ -e "$WINEPREFIX" ] && [ ! -d "$WINEPREFIX" ]; then
+    wine_say "$WINEPREFIX is not a folder; name a new or empty folder for the Wine prefix"
+    return 1
+  fi
+  mkdir -p "$WINEPREFIX" || return 1
   (
     flock 9
     if [ -f "$marker" ] && [ "$(cat "$marker")" = "$wine_version" ]; then
       exit 0
     fi
+    if [ ! -f "$marker" ] && [ -n "$(ls -A "$WINEPREFIX")" ]; then
+      wine_say "$WINEPREFIX is not empty and was not made by osedition's tests (no .osedition-prefix in it): it is left as it is. Name a new or empty folder with --prefix, or remove this one yourself if nothing in it is needed"
+      exit 1
+    fi
     local with32="64-bit only"
     # A prefix made while 32-bit Wine can start gets the WoW64 half too.
     wine_enable_i386 2>/dev/null && with32="with its 32-bit half, under emulation if need be"
     wine_say "creating the Wine prefix $WINEPREFIX ($with32): once, about 20 s, or a few minutes where 32-bit Wine is slow"
-    rm -rf "$WINEPREFIX"
+    echo creating > "$marker"
+    find "$WINEPREFIX" -mindepth 1 -maxdepth 1 ! -name .osedition-prefix -exec rm -rf {} +
     local started=$SECONDS
     "$WINE64_LOADER" wineboot --init >/dev/null 2>&1
     "$(dirname "$WINE64_LOADER")/wineserver" -w
@@ -144,7 +163,7 @@ wine_prefix_ensure() {
     fi
     echo "$wine_version" > "$marker"
     wine_say "Wine prefix ready after $((SECONDS - started)) s"
-  ) 9> "$WINEPREFIX.lock"
+  ) 9< "$WINEPREFIX"
 }
 
 # Prints 32 or 64: the width of the Windows program in file $1, from its

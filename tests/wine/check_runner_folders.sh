@@ -1,0 +1,67 @@
+#!/bin/bash
+# The Wine runner never uses a folder that is not the project's, and never
+# runs a program without a stated Windows version:
+#   check_runner_folders.sh SCRATCH_DIR RUNNER
+# RUNNER is run-under-wine.sh itself, without options. Started by hand with
+# HOME and WINEPREFIX naming someone's own prefix, it runs in the project's
+# prefix and leaves theirs alone; a non-empty folder not of the project's,
+# or a file, named with --prefix is refused with a message naming it and
+# left as it was; a run that states no version is refused.
+set -u
+scratch=$1 runner=$2
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+rm -rf "$scratch"
+mkdir -p "$scratch"
+trap 'rm -rf "$scratch"' EXIT
+
+# snapshot PATH: the kind, name, size and time of everything in PATH and
+# every file's SHA-256, to compare before and after.
+snapshot() {
+  find "$1" -printf '%y %p %s %T@\n' | sort
+  find "$1" -type f -exec sha256sum {} + | sort
+}
+
+home=$scratch/home
+mkdir -p "$home/.wine/drive_c"
+echo "someone's settings" > "$home/.wine/user.reg"
+echo "someone's program" > "$home/.wine/drive_c/program.exe"
+before=$(snapshot "$home")
+said=$(HOME=$home WINEPREFIX=$home/.wine "$runner" --windows win10 cmd /c echo hello 2>&1)
+said=${said//$'\r'/}
+[ "$said" = hello ] || fail "without --prefix: cmd printed '$said', expected 'hello'"
+[ "$(snapshot "$home")" = "$before" ] || fail "without --prefix: $home/.wine changed"
+echo "without --prefix, HOME's and WINEPREFIX's .wine left as it was"
+
+# name|what --prefix names, made by the line's command
+refused=(
+  "a folder of someone's|$scratch/someones-prefix|mkdir \"\$1\" && echo keep > \"\$1/keep-me\""
+  "a file|$scratch/a-file|echo keep > \"\$1\""
+)
+for case in "${refused[@]}"; do
+  IFS='|' read -r name prefix make <<< "$case"
+  bash -c "$make" _ "$prefix"
+  before=$(snapshot "$prefix")
+  said=$("$runner" --prefix "$prefix" --windows win10 cmd /c echo hello 2>&1)
+  status=$?
+  if [ "$status" -eq 0 ]; then
+    fail "$name: the run went ahead in $prefix"
+  elif ! grep -qF "$prefix" <<< "$said"; then
+    fail "$name: the message does not name $prefix: $said"
+  elif [ "$(snapshot "$prefix")" != "$before" ]; then
+    fail "$name: $prefix changed"
+  else
+    echo "$name: refused and left as it was: $said"
+  fi
+done
+
+said=$(env -u OSEDITION_WINDOWS_VERSION "$runner" cmd /c echo hello 2>&1)
+status=$?
+if [ "$status" -ne 2 ] || ! grep -q 'state the Windows version' <<< "$said"; then
+  fail "no Windows version: exit $status, said: $said"
+else
+  echo "no Windows version: refused"
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo PASS
