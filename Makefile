@@ -60,18 +60,15 @@ bench: deps
 	@$(MAKE) build PRESETS="host win64 win32" >/dev/null
 	@tools/bench.sh
 
-# The fuzz targets for longer: FUZZ_SECONDS each (default 600).
+# The fuzz targets for longer: FUZZ_SECONDS each (default 600), through
+# the fuzz preset's tests. A failing input stays under build/fuzz, and the
+# command that replays it is printed.
 FUZZ_SECONDS ?= 600
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j$(JOBS)
-	@for fuzzer in bounded_text edition_text; do \
-	  echo "== $$fuzzer for $(FUZZ_SECONDS) s"; \
-	  mkdir -p build/fuzz/tests/fuzz/corpus/$$fuzzer; \
-	  build/fuzz/tests/fuzz/$${fuzzer}_fuzzer -max_total_time=$(FUZZ_SECONDS) \
-	    -print_final_stats=1 build/fuzz/tests/fuzz/corpus/$$fuzzer \
-	    tests/fuzz/corpus/$$fuzzer 2>&1 | grep -E 'DONE|number_of_executed|ERROR|SUMMARY' || exit 1; \
-	done
+	@OSEDITION_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --preset fuzz --verbose \
+	  --timeout $$(( $(FUZZ_SECONDS) + 300 ))
 
 lint: deps
 	@cmake --preset host >/dev/null

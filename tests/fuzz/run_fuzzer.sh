@@ -1,0 +1,36 @@
+#!/bin/bash
+# Runs one fuzz target for OSEDITION_FUZZ_SECONDS seconds (default 15) and
+# says plainly how it went:
+#   run_fuzzer.sh FUZZER WORK_CORPUS SEED_CORPUS ARTIFACT_DIR
+# New inputs go to WORK_CORPUS; the committed seeds in SEED_CORPUS are only
+# read. An input that makes the target fail is kept in ARTIFACT_DIR, and
+# its path is printed with the command that replays it. Exits 1 when the
+# target failed, whatever libFuzzer's own exit status.
+set -u
+fuzzer=$1 work_corpus=$2 seed_corpus=$3 artifacts=$4
+seconds=${OSEDITION_FUZZ_SECONDS:-15}
+mkdir -p "$work_corpus" "$artifacts"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
+echo "$(basename "$fuzzer") for $seconds s"
+"$fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
+  -artifact_prefix="$artifacts/" "$work_corpus" "$seed_corpus" > "$log" 2>&1
+status=$?
+grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log"
+if [ "$status" -eq 0 ]; then
+  echo PASS
+  exit 0
+fi
+echo "FAIL: $(basename "$fuzzer") exited with status $status:"
+grep -E -A 12 '^==[0-9]+==|runtime error|deadly signal' "$log" | head -n 40
+kept=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log")
+if [ -n "$kept" ]; then
+  for input in $kept; do
+    echo "kept the failing input: $input"
+    echo "replay it: $fuzzer $input"
+  done
+else
+  tail -n 20 "$log"
+fi
+exit 1
