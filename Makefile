@@ -19,23 +19,11 @@ build: deps
 	done
 
 # Static analysis, then every preset's tests: the host suites, the bounded
-# fuzz runs, the Windows builds' binaries and their runs on Wine. All run,
-# and the run fails if any failed.
+# fuzz runs, the Windows builds' binaries and their runs on Wine. All run;
+# the run fails if any failed, or if any was skipped, unless ALLOW_SKIPS=1.
+ALLOW_SKIPS ?= 0
 test: build
-	@failed=""; \
-	tools/lint.sh || failed=" lint"; \
-	rm -rf build/win64/wine-report build/win32/wine-report; \
-	for preset in $(PRESETS); do \
-	  echo "== tests of $$preset"; \
-	  case $$preset in \
-	    win64) echo "   (the first Wine test creates the Wine prefix once: about 20 s, minutes where 32-bit Wine is slow)";; \
-	    win32) echo "   ($$(tools/i386-pace.sh))";; \
-	  esac; \
-	  ctest --preset $$preset || failed="$$failed $$preset"; \
-	done; \
-	tools/wine-summary.sh; \
-	if [ -n "$$failed" ]; then echo "FAILED:$$failed"; exit 1; fi; \
-	echo "All presets passed: $(PRESETS)"
+	@ALLOW_SKIPS=$(ALLOW_SKIPS) tools/test.sh $(PRESETS)
 
 # Builds the 32-bit program and shows what it prints.
 run: deps
