@@ -4,6 +4,14 @@ PRESETS := host host-asan fuzz win64 win32
 JOBS := $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
+# One make run, and the make calls its tests start, share these: set-up
+# says a warning, and tries a package suite it cannot reach, once a run.
+ifndef OSEDITION_MAKE_RUN
+OSEDITION_MAKE_RUN := $(shell date +%s.%N)
+OSEDITION_SETUP_MEMO := $(CURDIR)/build/setup-memo
+endif
+export OSEDITION_MAKE_RUN OSEDITION_SETUP_MEMO
+
 .PHONY: all deps build test run bench fuzz lint release clean
 
 all: build

@@ -1,11 +1,17 @@
 #!/bin/bash
-# Installs with apt-get the Debian packages the builds and tests need,
-# only when one is missing; quick when all are present.
+# Installs with apt-get the Debian packages the builds and tests need, only
+# when one is missing; quick when all are present. A missing package needs
+# root, and without it the script fails, naming the packages.
 # Where this kernel cannot start 32-bit x86 programs, 32-bit Wine runs under
 # qemu-i386, and the qemu of Debian 12 takes about a minute a start: qemu 8
 # or newer is then taken from the bookworm-backports suite, added from the
-# machine's own configured Debian source. When that suite cannot be reached,
-# Debian 12's qemu stays, and the tests say so.
+# machine's own configured Debian source. When fast 32-bit Wine cannot be
+# had (not root, or the suite cannot be reached), the script says what is
+# missing and how to get it, and goes on: building, linting and releasing
+# need no Wine.
+# OSEDITION_MAKE_RUN and OSEDITION_SETUP_MEMO, set by the Makefile for one
+# make run and the make calls its tests start, make that be said, and an
+# unreachable suite be tried, once per run.
 set -eu
 source "$(dirname "$0")/wine/wine-env.sh"
 packages=(
@@ -16,19 +22,28 @@ packages=(
   osslsigncode openssl icoutils zip unzip
 )
 backports_list=/etc/apt/sources.list.d/osedition-backports.sources
+run=${OSEDITION_MAKE_RUN:-}
+memo=${OSEDITION_SETUP_MEMO:-}
 
 installed() {
   [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = installed ]
 }
 
-need_root() {
-  [ "$(id -u)" -eq 0 ] && return 0
-  echo "missing packages: $*; run as root to install them" >&2
-  exit 1
-}
-
 install() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$@"
+}
+
+# Says, once per make run, that 32-bit Wine stays slow or cannot start, and
+# what would mend it; then ends the script, successfully.
+go_on_without_fast_i386() {
+  if [ -z "$run" ] || [ -z "$memo" ] || [ "$(cat "$memo" 2>/dev/null)" != "$run" ]; then
+    echo "note: $*" >&2
+  fi
+  if [ -n "$run" ] && [ -n "$memo" ]; then
+    mkdir -p "$(dirname "$memo")"
+    echo "$run" > "$memo"
+  fi
+  exit 0
 }
 
 missing=()
@@ -36,7 +51,10 @@ for package in "${packages[@]}"; do
   installed "$package" || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  need_root "${missing[@]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing packages: ${missing[*]}; run make deps as root to install them" >&2
+    exit 1
+  fi
   echo "Installing ${missing[*]} with apt-get (a few minutes on a new machine)..."
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
@@ -47,13 +65,27 @@ fi
 
 # Where 32-bit programs start natively, qemu has no part to play.
 i386_needs_qemu || exit 0
+# Already settled in this make run.
+[ -n "$run" ] && [ -n "$memo" ] && [ "$(cat "$memo" 2>/dev/null)" = "$run" ] && exit 0
+codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+if [ "$(id -u)" -ne 0 ]; then
+  if ! qemu_is_fast; then
+    qemu=$(qemu_installed_version)
+    go_on_without_fast_i386 "32-bit Wine needs qemu-user-static 8 or newer from" \
+      "$codename-backports (installed: ${qemu:-none}); run make deps as root to install it." \
+      "Until then 32-bit Windows programs start in about a minute, or not at all."
+  fi
+  if ! i386_registered_with_qemu; then
+    go_on_without_fast_i386 "32-bit Wine needs qemu-i386 registered with binfmt_misc, which needs" \
+      "root; a make test as root registers it. Until then the 32-bit Wine tests are skipped."
+  fi
+  exit 0
+fi
 qemu_is_fast && exit 0
-need_root "qemu-user-static (8 or newer)"
 
 # The suite comes from the same place as the machine's own Debian packages,
 # so a local mirror keeps working. Its default priority keeps every other
 # package on the stable suite; only qemu-user-static is asked of it.
-codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
 uri=$(apt-get indextargets --format '$(REPO_URI)' 'Origin: Debian' \
         "Codename: $codename" 'Target-Of: deb' | head -n 1)
 if [ -n "$uri" ]; then
@@ -76,4 +108,5 @@ if [ -n "$uri" ]; then
 fi
 # The slow path: Debian 12's qemu. The tests say what it costs.
 installed qemu-user-static || install qemu-user-static
-echo "$codename-backports cannot be reached: 32-bit Wine stays on qemu $(qemu_installed_version), about a minute a start"
+go_on_without_fast_i386 "$codename-backports cannot be reached: 32-bit Wine stays on qemu" \
+  "$(qemu_installed_version), about a minute a start; make deps tries again in the next make run."
