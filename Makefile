@@ -42,14 +42,15 @@ run: deps
 clean:
 	rm -rf build
 
-# The release package: both programs built from clean, README and LICENSE
-# in dist/osedition-<version>-windows.zip, and dist/SHA256SUMS. Signed with
-# osslsigncode when SIGN_KEY and SIGN_CERT are given (see README.md).
+# The release package of the last commit: both programs built from clean,
+# README and LICENSE in dist/osedition-<version>-windows.zip, with
+# dist/BUILDINFO and dist/SHA256SUMS. Signed with osslsigncode when SIGN_KEY
+# and SIGN_CERT are given (see README.md).
 DIST ?= dist
 release: deps
 	@SIGN_KEY="$(SIGN_KEY)" SIGN_CERT="$(SIGN_CERT)" \
 	  SIGN_PASSWORD_FILE="$(SIGN_PASSWORD_FILE)" SIGN_TIMESTAMP_URL="$(SIGN_TIMESTAMP_URL)" \
-	  tools/release.sh $(DIST)
+	  SIGN_SHA256_ONLY="$(SIGN_SHA256_ONLY)" tools/release.sh "$(DIST)"
 
 # Speed beside the empty program and the tools people use instead.
 bench: deps

@@ -1,52 +1,57 @@
 #!/bin/bash
-# Runs `make release` twice from clean and checks what it wrote:
+# Runs `make release` twice into one DIST_DIR and checks what it wrote, then
+# that it refuses what it must:
 #   check_release.sh SOURCE_DIR SCRATCH_DIR PROGRAM32 PROGRAM64
-# The two runs must write byte-identical files. The zip must hold LICENSE,
-# README.md, osedition.exe and x64/osedition.exe, in that order, each
-# stamped with the last commit's time; its programs must be PROGRAM32 and
+# It releases a clone of SOURCE_DIR's tracked files as they are now (see
+# release-lib.sh). The second run, which replaces the first, must write
+# byte-identical files: the zip, SHA256SUMS and BUILDINFO. The zip must hold
+# LICENSE, README.md, osedition.exe and x64/osedition.exe, in that order,
+# each stamped with the commit's time; its programs must be PROGRAM32 and
 # PROGRAM64, the builds the other tests ran, and its README.md and LICENSE
 # the source's. Beside the unpacked files, `sha256sum -c SHA256SUMS` must
-# pass.
+# pass. BUILDINFO must name the commit, its time and the installed versions
+# of the packages that made the programs. A tree with an edited tracked file,
+# and a DIST_DIR holding a file of someone else's, must be refused with a
+# message that names the file, and leave DIST_DIR as it was.
 set -u
 source_dir=$1 scratch=$2 program32=$3 program64=$4
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$(realpath "$0")")/release-lib.sh"
 rm -rf "$scratch"
 mkdir -p "$scratch"
 trap 'rm -rf "$scratch"' EXIT
+snapshot_clone || { echo "FAIL: cannot clone $source_dir"; exit 1; }
+dist=$scratch/dist
 
 for run in first second; do
-  env -u MAKEFLAGS -u MAKELEVEL make -s -C "$source_dir" release DIST="$scratch/$run" \
-    > "$scratch/$run.log" 2>&1 || {
-    cat "$scratch/$run.log"
+  release dist || {
+    cat "$scratch/dist.log"
     echo "FAIL: make release ($run run) failed"
     exit 1
   }
+  [ "$run" = first ] && cp -a "$dist" "$scratch/first"
 done
-cat "$scratch/first.log"
-(cd "$scratch/first" && ls) > "$scratch/first.files"
-(cd "$scratch/second" && ls) > "$scratch/second.files"
-cmp -s "$scratch/first.files" "$scratch/second.files" ||
-  fail "the two runs wrote different files: $(tr '\n' ' ' < "$scratch/first.files")/ $(tr '\n' ' ' < "$scratch/second.files")"
-while read -r file; do
-  cmp -s "$scratch/first/$file" "$scratch/second/$file" || fail "$file differs between the two runs"
-done < "$scratch/first.files"
-
-zips=("$scratch"/first/osedition-*-windows.zip)
-[ ${#zips[@]} -eq 1 ] && [ -f "${zips[0]}" ] || { echo "FAIL: no single package in $(ls "$scratch/first")"; exit 1; }
+cat "$scratch/dist.log"
+zips=("$dist"/osedition-*-windows.zip)
+[ ${#zips[@]} -eq 1 ] && [ -f "${zips[0]}" ] || { echo "FAIL: no single package in $(ls "$dist")"; exit 1; }
 zip=${zips[0]}
-[ "$(sort "$scratch/first.files" | tr '\n' ' ')" = "$(printf '%s\n' SHA256SUMS "$(basename "$zip")" | sort | tr '\n' ' ')" ] ||
-  fail "dist holds $(tr '\n' ' ' < "$scratch/first.files"), expected the package and SHA256SUMS"
+files=$(cd "$dist" && ls | tr '\n' ' ')
+[ "$files" = "BUILDINFO SHA256SUMS $(basename "$zip") " ] ||
+  fail "DIST_DIR holds $files, expected BUILDINFO, SHA256SUMS and the package"
+[ "$(cd "$scratch/first" && ls | tr '\n' ' ')" = "$files" ] ||
+  fail "the two runs wrote different files"
+for file in $files; do
+  cmp -s "$scratch/first/$file" "$dist/$file" || fail "$file differs between the two runs"
+done
 
 members=$(unzip -Z1 "$zip" | tr '\n' ' ')
 [ "$members" = "LICENSE README.md osedition.exe x64/osedition.exe " ] ||
   fail "the zip holds $members"
 # A zip stores local time in steps of two seconds, rounding up; the package
 # stores UTC.
-epoch=$(git -C "$source_dir" log -1 --format=%ct)
+epoch=$(git -C "$clone" log -1 --format=%ct)
 stamp=$(TZ=UTC date -d "@$((epoch + epoch % 2))" +%Y%m%d.%H%M%S)
 stamps=$(unzip -Z -T "$zip" | awk '/^-/ { print $7 }' | sort -u)
-[ "$stamps" = "$stamp" ] || fail "zip timestamps $stamps, expected the last commit's, $stamp"
+[ "$stamps" = "$stamp" ] || fail "zip timestamps $stamps, expected the commit's, $stamp"
 
 unpacked=$scratch/unpacked
 mkdir -p "$unpacked"
@@ -55,9 +60,53 @@ cmp -s "$unpacked/osedition.exe" "$program32" || fail "osedition.exe is not $pro
 cmp -s "$unpacked/x64/osedition.exe" "$program64" || fail "x64/osedition.exe is not $program64"
 cmp -s "$unpacked/README.md" "$source_dir/README.md" || fail "README.md is not the source's"
 cmp -s "$unpacked/LICENSE" "$source_dir/LICENSE" || fail "LICENSE is not the source's"
-cp "$zip" "$scratch/first/SHA256SUMS" "$unpacked/"
+cp "$dist"/* "$unpacked/"
 (cd "$unpacked" && sha256sum -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS failed"
-[ "$(wc -l < "$unpacked/SHA256SUMS")" -eq 3 ] || fail "SHA256SUMS does not list exactly three files"
+listed=$(awk '{ print $2 }' "$dist/SHA256SUMS" | sort | tr '\n' ' ')
+[ "$listed" = "BUILDINFO $(basename "$zip") osedition.exe x64/osedition.exe " ] ||
+  fail "SHA256SUMS lists $listed"
 
-[ "$failures" -eq 0 ] || exit 1
-echo PASS
+buildinfo=$dist/BUILDINFO
+cat "$buildinfo"
+grep -qx "Commit: $(git -C "$clone" rev-parse HEAD)" "$buildinfo" || fail "BUILDINFO names another commit"
+grep -qx "Source-Date-Epoch: $epoch" "$buildinfo" || fail "BUILDINFO names another time"
+grep -qx "Signatures: none" "$buildinfo" || fail "BUILDINFO does not say the programs are unsigned"
+packages=$(sed -n 's/^ \([^ ]*\) (= \(.*\))$/\1 \2/p' "$buildinfo")
+for needed in cmake zip binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 \
+              g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 \
+              mingw-w64-common mingw-w64-i686-dev mingw-w64-x86-64-dev; do
+  grep -q "^$needed " <<< "$packages" || fail "BUILDINFO does not list $needed"
+done
+while read -r package listed_version; do
+  installed=$(dpkg-query -W -f='${Version}' "$package" 2>/dev/null)
+  [ "$installed" = "$listed_version" ] ||
+    fail "BUILDINFO lists $package $listed_version, installed: ${installed:-none}"
+done <<< "$packages"
+
+# expect_refusal NAME DIST NAMED: make release into $scratch/DIST must fail
+# with a message naming NAMED, and leave DIST as it was, or absent.
+expect_refusal() {
+  local name=$1 target=$2 named=$3 before
+  before=$(snapshot "$scratch/$target")
+  if release "$target"; then
+    fail "$name: make release succeeded"
+  elif ! grep -q "$named" "$scratch/$target.log"; then
+    fail "$name: the message does not name $named: $(tail -n 2 "$scratch/$target.log")"
+  elif [ "$(snapshot "$scratch/$target")" != "$before" ]; then
+    fail "$name: $target was changed"
+  else
+    echo "$name: refused, $target left as it was: $(grep "$named" "$scratch/$target.log")"
+  fi
+}
+
+echo edited >> "$clone/README.md"
+expect_refusal "an edited tracked file" no-dist README.md
+git -C "$clone" checkout -q -- README.md
+
+mkdir "$scratch/someones"
+echo keep > "$scratch/someones/notes.txt"
+expect_refusal "a DIST_DIR holding someone's file" someones notes.txt
+
+echo keep > "$dist/notes.txt"
+expect_refusal "a previous release beside someone's file" dist notes.txt
+finish

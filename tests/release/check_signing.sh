@@ -2,11 +2,16 @@
 # Signs a release with a throwaway key and certificate made here, and checks
 # what signing promises:
 #   check_signing.sh SOURCE_DIR SCRATCH_DIR PROGRAM32 PROGRAM64 RUNNER...
-# With a password-protected key (its password in a file) and a self-signed
-# code-signing certificate, `make release` signs both programs: osslsigncode
-# verifies each against that certificate, and on Wine each prints what the
-# unsigned PROGRAM32 and PROGRAM64 print. Then every unusable signing setup
-# must fail with a plain message and leave its DIST_DIR without a file.
+# It releases a clone of SOURCE_DIR's tracked files as they are now (see
+# release-lib.sh). With a password-protected key (its password in a file)
+# and a self-signed code-signing certificate, `make release` gives both
+# programs two signatures, SHA-1 and then SHA-256 nested, at one signing
+# time; osslsigncode verifies both against that certificate; a second run
+# writes the same bytes; removing the signatures gives back the unsigned
+# PROGRAM32 and PROGRAM64; and on Wine each signed program prints what the
+# unsigned one prints. SIGN_SHA256_ONLY=1 gives the SHA-256 signature
+# alone. Then every unusable signing setup must fail with a plain message
+# and leave DIST_DIR, which holds the signed release, as it was.
 # RUNNER is the command that runs a Windows program (run-under-wine.sh and
 # its options). Exits 77, after every other check, when a program could not
 # run on Wine here.
@@ -14,12 +19,12 @@ set -u
 source_dir=$1 scratch=$2 program32=$3 program64=$4
 shift 4
 runner=("$@")
-failures=0
+source "$(dirname "$(realpath "$0")")/release-lib.sh"
 skipped=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 rm -rf "$scratch"
 mkdir -p "$scratch"
 trap 'rm -rf "$scratch"' EXIT
+snapshot_clone || { echo "FAIL: cannot clone $source_dir"; exit 1; }
 cd "$scratch" || exit 1
 
 # The throwaway signer, and a second key that belongs to no certificate.
@@ -31,41 +36,55 @@ openssl req -x509 -newkey rsa:2048 -keyout key.pem -passout file:password \
   > openssl.log 2>&1 || { cat openssl.log; echo "FAIL: openssl req"; exit 1; }
 openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out other-key.pem \
   > openssl.log 2>&1 || { cat openssl.log; echo "FAIL: openssl genpkey"; exit 1; }
+signer=(SIGN_KEY="$scratch/key.pem" SIGN_CERT="$scratch/cert.pem"
+        SIGN_PASSWORD_FILE="$scratch/password")
 
-# release DIST [VARIABLE=VALUE...]: make release into DIST, a folder of the
-# scratch folder; its output in DIST.log. Paths given to make are absolute,
-# since it runs in SOURCE_DIR.
-release() {
-  local dist=$1
-  shift
-  env -u MAKEFLAGS -u MAKELEVEL make -s -C "$source_dir" release DIST="$scratch/$dist" "$@" \
-    > "$dist.log" 2>&1
-}
-
-if ! release signed SIGN_KEY="$scratch/key.pem" SIGN_CERT="$scratch/cert.pem" \
-     SIGN_PASSWORD_FILE="$scratch/password"; then
-  cat signed.log
-  echo "FAIL: make release with a key and certificate failed"
-  exit 1
-fi
+for dist in signed signed-again; do
+  release "$dist" "${signer[@]}" || {
+    cat "$dist.log"
+    echo "FAIL: make release into $dist with a key and certificate failed"
+    exit 1
+  }
+done
 cat signed.log
+for file in $(ls signed); do
+  cmp -s "signed/$file" "signed-again/$file" || fail "$file differs between two signed runs"
+done
+grep -qx 'Signatures: SHA-1, with SHA-256 nested' signed/BUILDINFO ||
+  fail "BUILDINFO does not name the signatures"
+grep -q '^ osslsigncode (= ' signed/BUILDINFO || fail "BUILDINFO does not list osslsigncode"
 mkdir unpacked
 unzip -q signed/osedition-*-windows.zip -d unpacked || fail "unzip failed"
-(cd signed && cp SHA256SUMS ../unpacked/) && (cd unpacked && sha256sum -c --quiet --ignore-missing SHA256SUMS) ||
+cp signed/SHA256SUMS unpacked/
+(cd unpacked && sha256sum -c --quiet --ignore-missing SHA256SUMS) ||
   fail "the signed programs do not match SHA256SUMS"
+
+# signatures PROGRAM: one line per signature that verifies against the test
+# certificate: its index, file digest and signing time.
+signatures() {
+  osslsigncode verify -in "$1" -CAfile cert.pem 2>&1 | awk '
+    /^Signature Index: / { index_ = $3; digest = ""; time = "" }
+    /^Message digest algorithm  : / { digest = $NF }
+    /Signing time: / { sub(/.*Signing time: /, ""); time = $0 }
+    /^Signature verification: ok/ { print index_, digest, time }'
+}
 
 export OSEDITION_WINDOWS_VERSION=win2008
 for pair in "osedition.exe $program32" "x64/osedition.exe $program64"; do
   read -r signed unsigned <<< "$pair"
-  verification=$(osslsigncode verify -in "unpacked/$signed" -CAfile cert.pem 2>&1)
-  if grep -q '^Signature verification: ok' <<< "$verification" &&
-     grep -q 'Message digest algorithm  : SHA256' <<< "$verification"; then
-    echo "$signed: SHA-256 signature verified against the test certificate"
+  found=$(signatures "unpacked/$signed")
+  digests=$(awk '{ print $1, $2 }' <<< "$found" | tr '\n' ' ')
+  times=$(cut -d' ' -f3- <<< "$found" | sort -u | wc -l)
+  if [ "$digests" = "0 SHA1 1 SHA256 " ] && [ "$times" -eq 1 ]; then
+    echo "$signed: verified, SHA-1 then SHA-256 nested, signed at $(cut -d' ' -f3- <<< "$found" | head -n 1)"
   else
-    echo "$verification"
-    fail "$signed: the signature does not verify"
+    osslsigncode verify -in "unpacked/$signed" -CAfile cert.pem 2>&1
+    fail "$signed: verified signatures (index, digest, time): $found; expected SHA1 then SHA256, at one time"
   fi
-  cmp -s "unpacked/$signed" "$unsigned" && fail "$signed is the same as the unsigned program"
+  # What someone checking a signed release against a rebuild does.
+  rm -f unsigned.exe
+  osslsigncode remove-signature -in "unpacked/$signed" -out unsigned.exe > /dev/null 2>&1 &&
+    cmp -s unsigned.exe "$unsigned" || fail "$signed without its signatures is not $unsigned"
 
   # The signed program beside the unsigned one, as Windows Server 2008.
   signed_output=$("${runner[@]}" "unpacked/$signed")
@@ -84,7 +103,21 @@ for pair in "osedition.exe $program32" "x64/osedition.exe $program64"; do
   fi
 done
 
-# name | what must be in the message | the signing variables
+release sha256-only "${signer[@]}" SIGN_SHA256_ONLY=1 || {
+  cat sha256-only.log
+  fail "make release with SIGN_SHA256_ONLY=1 failed"
+}
+mkdir sha256-only-unpacked
+unzip -q sha256-only/osedition-*-windows.zip -d sha256-only-unpacked
+for program in osedition.exe x64/osedition.exe; do
+  found=$(signatures "sha256-only-unpacked/$program")
+  [ "$(awk '{ print $1, $2 }' <<< "$found")" = "0 SHA256" ] ||
+    fail "SIGN_SHA256_ONLY=1: $program has the verified signatures $found, expected SHA256 alone"
+done
+echo "SIGN_SHA256_ONLY=1: one SHA-256 signature on each program"
+
+# name | what must be in the message | the signing variables. Each runs
+# against DIST_DIR holding the signed release, which must stay as it is.
 key=SIGN_KEY=$scratch/key.pem cert=SIGN_CERT=$scratch/cert.pem
 unusable=(
   "key of another certificate|does not match the certificate|SIGN_KEY=$scratch/other-key.pem $cert"
@@ -92,21 +125,22 @@ unusable=(
   "password missing|wrong or missing password|$key $cert"
   "missing key file|cannot read|SIGN_KEY=$scratch/no-such-key.pem $cert"
   "certificate alone|needs both SIGN_KEY and SIGN_CERT|$cert"
+  "SIGN_SHA256_ONLY neither 1 nor 0|SIGN_SHA256_ONLY is 1 or 0|$key $cert SIGN_SHA256_ONLY=yes"
   "a timestamp server that does not answer|could not sign|$key $cert SIGN_PASSWORD_FILE=$scratch/password SIGN_TIMESTAMP_URL=http://127.0.0.1:9/"
 )
+before=$(snapshot signed)
 for case in "${unusable[@]}"; do
   IFS='|' read -r name message variables <<< "$case"
   # shellcheck disable=SC2086 # the variables are words
-  if release unusable $variables; then
+  if release signed $variables; then
     fail "$name: make release succeeded"
-  elif ! grep -q "$message" unusable.log; then
-    fail "$name: no '$message' in: $(tail -n 3 unusable.log)"
-  elif [ -n "$(ls -A unusable 2>/dev/null)" ]; then
-    fail "$name: left $(ls -A unusable | tr '\n' ' ')in DIST_DIR"
+  elif ! grep -q "$message" signed.log; then
+    fail "$name: no '$message' in: $(tail -n 3 signed.log)"
+  elif [ "$(snapshot signed)" != "$before" ]; then
+    fail "$name: DIST_DIR was changed"
   else
-    echo "$name: refused, DIST_DIR left empty: $(grep "$message" unusable.log)"
+    echo "$name: refused, DIST_DIR left as it was: $(grep "$message" signed.log)"
   fi
-  rm -rf unusable
 done
 
 [ "$failures" -eq 0 ] || exit 1
@@ -114,4 +148,4 @@ if [ "$skipped" -eq 1 ]; then
   echo "SKIPPED: the programs could not run on Wine here; every other check passed"
   exit 77
 fi
-echo PASS
+finish

@@ -1,0 +1,62 @@
+#!/bin/bash
+# Prints what a rebuild of a release needs, in the manner of a Debian
+# .buildinfo file:
+#   release-buildinfo.sh VERSION COMMIT EPOCH SIGNATURES
+# SIGNATURES says how the programs were signed ("none" when they were not).
+# The packages are those that own the files which shaped the bytes: each
+# mingw-w64 compiler, its libraries, linker and resource compiler, the
+# Windows headers and C run-time, cmake and zip, and osslsigncode when
+# signing; each found by asking the tools where they are, as the build
+# finds them.
+set -euo pipefail
+version=$1 commit=$2 epoch=$3 signatures=$4
+
+# The <windows.h> that COMPILER finds first in its include folders.
+windows_header() {
+  local folder
+  for folder in $(echo | "$1" -x c++ -E -Wp,-v - 2>&1 >/dev/null | sed -n 's/^ \(\/.*\)/\1/p'); do
+    if [ -f "$folder/windows.h" ]; then
+      echo "$folder/windows.h"
+      return
+    fi
+  done
+}
+
+files=("$(command -v cmake)" "$(command -v zip)")
+[ "$signatures" = none ] || files+=("$(command -v osslsigncode)")
+for triplet in i686-w64-mingw32 x86_64-w64-mingw32; do
+  compiler=$(command -v "$triplet-g++")
+  files+=(
+    "$compiler"
+    "$("$compiler" -print-prog-name=cc1plus)"
+    "$("$compiler" -print-prog-name=ld)"
+    "$("$compiler" -print-libgcc-file-name)"
+    "$("$compiler" -print-file-name=libstdc++.a)"
+    "$("$compiler" -print-file-name=libmsvcrt.a)"
+    "$(command -v "$triplet-windres")"
+    "$(windows_header "$compiler")"
+  )
+done
+# The Debian packages that own the files, after links are resolved: one
+# look through dpkg's lists for all of them.
+paths=()
+for file in "${files[@]}"; do
+  [ -n "$file" ] || { echo "release-buildinfo.sh: a build tool was not found" >&2; exit 1; }
+  paths+=("$(realpath "$file")")
+done
+owners=$(dpkg-query -S "${paths[@]}") || {
+  echo "release-buildinfo.sh: a build tool belongs to no Debian package" >&2
+  exit 1
+}
+packages=$(sed 's/[:,].*//' <<< "$owners" | sort -u)
+
+echo "Source: osedition"
+echo "Version: $version"
+echo "Commit: $commit"
+echo "Source-Date-Epoch: $epoch"
+echo "Signatures: $signatures"
+echo "Build-Architecture: $(dpkg --print-architecture)"
+echo "Build-Packages:"
+for package in $packages; do
+  echo " $package (= $(dpkg-query -W -f='${Version}' "$package"))"
+done
