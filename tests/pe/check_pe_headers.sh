@@ -9,8 +9,7 @@
 set -u
 objdump=$1 program=$2 format=$3
 headers=$("$objdump" -p "$program") || { echo "FAIL: $objdump cannot read $program"; exit 1; }
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$(realpath "$0")")/../test-lib.sh"
 
 case $format in
   pe32) magic=010b ;;

@@ -13,6 +13,7 @@
 # --runner-stderr REGEX: lines of stderr that match REGEX are the runner's
 # own (Wine's, say), not the program's, and are let pass.
 set -u
+source "$(dirname "$(realpath "$0")")/../test-lib.sh"
 quick=0
 closed_stdout=1
 runner_stderr=''
@@ -28,9 +29,6 @@ expected=$1; shift
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 printf '%s' "$expected" > "$scratch/expected"
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # check_status_and_stderr LABEL STATUS: the run exited 0 and wrote nothing
 # of its own to stderr (in $scratch/stderr).
@@ -72,5 +70,4 @@ if [ "$quick" -eq 0 ]; then
   "$@" > /dev/full 2> "$scratch/stderr"
   check_status_and_stderr "stdout on /dev/full" $?
 fi
-[ "$failures" -eq 0 ] || exit 1
-echo "PASS"
+finish

@@ -10,8 +10,7 @@ set -u
 version=$1 probe=$2 program=$3
 shift 3
 runner=("$@")
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$(realpath "$0")")/../test-lib.sh"
 
 listing=$(wrestool -l "$program") || { echo "FAIL: wrestool cannot read $program"; exit 1; }
 echo "$listing"
@@ -45,6 +44,5 @@ if [ "$got" != "$expected" ]; then
   fail "the version resource differs (- expected, + read):"
   diff <(echo "$expected") <(echo "$got")
 fi
-[ "$failures" -eq 0 ] || exit 1
 echo "$got"
-echo "PASS"
+finish

@@ -14,6 +14,7 @@
 set -u
 here=$(dirname "$(realpath "$0")")
 source "$here/../../tools/wine/wine-env.sh"
+source "$here/../test-lib.sh"
 quick=()
 readme=""
 while [ $# -gt 0 ]; do
@@ -70,7 +71,6 @@ if [ -n "$expected" ]; then
 else
   wanted="Not Windows Vista or Windows Server 2008"
 fi
-failures=0
 # name|how Wine runs it, after the runner
 examples=(
   "edition.bat|cmd /c call"
@@ -90,10 +90,9 @@ for example in "${examples[@]}"; do
   printed=${printed//$'\r'/}
   own_stderr=$(grep -vE "$WINE_OWN_STDERR" "$scratch/stderr")
   if [ "$printed" != "$wanted" ] || [ -n "$own_stderr" ]; then
-    echo "FAIL: the README's $name printed '$printed', expected '$wanted'${own_stderr:+; stderr: $own_stderr}"
-    failures=$((failures + 1))
+    fail "the README's $name printed '$printed', expected '$wanted'${own_stderr:+; stderr: $own_stderr}"
   else
     echo "PASS: the README's $name printed '$printed'"
   fi
 done
-[ "$failures" -eq 0 ]
+finish

@@ -9,18 +9,11 @@
 # left as it was; a run that states no version is refused.
 set -u
 scratch=$1 runner=$2
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$(realpath "$0")")/../test-lib.sh"
 rm -rf "$scratch"
 mkdir -p "$scratch"
 trap 'rm -rf "$scratch"' EXIT
 
-# snapshot PATH: the kind, name, size and time of everything in PATH and
-# every file's SHA-256, to compare before and after.
-snapshot() {
-  find "$1" -printf '%y %p %s %T@\n' | sort
-  find "$1" -type f -exec sha256sum {} + | sort
-}
 
 home=$scratch/home
 mkdir -p "$home/.wine/drive_c"
@@ -63,5 +56,4 @@ else
   echo "no Windows version: refused"
 fi
 
-[ "$failures" -eq 0 ] || exit 1
-echo PASS
+finish
