@@ -106,7 +106,14 @@ if [ -n "$uri" ]; then
   rm -f "$backports_list"
   apt-get update -q >/dev/null 2>&1 || true
 fi
-# The slow path: Debian 12's qemu. The tests say what it costs.
-installed qemu-user-static || install qemu-user-static
-go_on_without_fast_i386 "$codename-backports cannot be reached: 32-bit Wine stays on qemu" \
-  "$(qemu_installed_version), about a minute a start; make deps tries again in the next make run."
+# The slow path: Debian 12's qemu, if it can be had. The tests say what it
+# costs.
+installed qemu-user-static || install qemu-user-static || true
+qemu=$(qemu_installed_version)
+if [ -n "$qemu" ]; then
+  slow="stays on qemu $qemu, about a minute a start"
+else
+  slow="cannot start: no qemu-user-static could be installed"
+fi
+go_on_without_fast_i386 "$codename-backports cannot be reached: 32-bit Wine $slow;" \
+  "make deps tries again in the next make run."

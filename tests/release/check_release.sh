@@ -20,6 +20,9 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 trap 'rm -rf "$scratch"' EXIT
 snapshot_clone || { echo "FAIL: cannot clone $source_dir"; exit 1; }
+for program in "$program32" "$program64"; do
+  [ -f "$program" ] || { echo "FAIL: $program is missing: build both Windows presets first"; exit 1; }
+done
 dist=$scratch/dist
 
 for run in first second; do

@@ -25,6 +25,9 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 trap 'rm -rf "$scratch"' EXIT
 snapshot_clone || { echo "FAIL: cannot clone $source_dir"; exit 1; }
+for program in "$program32" "$program64"; do
+  [ -f "$program" ] || { echo "FAIL: $program is missing: build both Windows presets first"; exit 1; }
+done
 cd "$scratch" || exit 1
 
 # The throwaway signer, and a second key that belongs to no certificate.
