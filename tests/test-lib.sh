@@ -15,6 +15,14 @@ finish() {
   exit 0
 }
 
+# make_scratch FOLDER: sets scratch to a new folder of the script's own in
+# FOLDER (made if need be), removed when the script ends. FOLDER itself,
+# and anything else in it, is never removed.
+make_scratch() {
+  mkdir -p "$1" && scratch=$(mktemp -d "$1/scratch.XXXXXX") || exit 1
+  trap 'rm -rf "$scratch"' EXIT
+}
+
 # snapshot PATH: the kind, name, size and time of everything in PATH and
 # every file's SHA-256, or "absent", to compare before and after.
 snapshot() {

@@ -1,9 +1,9 @@
 #!/bin/bash
 # Runs `make release` twice into one DIST_DIR and checks what it wrote, then
 # that it refuses what it must:
-#   check_release.sh SOURCE_DIR SCRATCH_DIR PROGRAM32 PROGRAM64
-# It releases a clone of SOURCE_DIR's tracked files as they are now (see
-# release-lib.sh). The second run, which replaces the first, must write
+#   check_release.sh SOURCE_DIR FOLDER PROGRAM32 PROGRAM64
+# It releases a clone of SOURCE_DIR's tracked files as they are now, in a
+# scratch folder of its own inside FOLDER (see release-lib.sh). The second run, which replaces the first, must write
 # byte-identical files: the zip, SHA256SUMS and BUILDINFO. The zip must hold
 # LICENSE, README.md, osedition.exe and x64/osedition.exe, in that order,
 # each stamped with the commit's time; its programs must be PROGRAM32 and
@@ -14,15 +14,9 @@
 # and a DIST_DIR holding a file of someone else's, must be refused with a
 # message that names the file, and leave DIST_DIR as it was.
 set -u
-source_dir=$1 scratch=$2 program32=$3 program64=$4
+source_dir=$1 folder=$2 program32=$3 program64=$4
 source "$(dirname "$(realpath "$0")")/release-lib.sh"
-rm -rf "$scratch"
-mkdir -p "$scratch"
-trap 'rm -rf "$scratch"' EXIT
-snapshot_clone || { echo "FAIL: cannot clone $source_dir"; exit 1; }
-for program in "$program32" "$program64"; do
-  [ -f "$program" ] || { echo "FAIL: $program is missing: build both Windows presets first"; exit 1; }
-done
+release_test_setup "$folder" "$program32" "$program64"
 dist=$scratch/dist
 
 for run in first second; do

@@ -1,9 +1,9 @@
 #!/bin/bash
 # Signs a release with a throwaway key and certificate made here, and checks
 # what signing promises:
-#   check_signing.sh SOURCE_DIR SCRATCH_DIR PROGRAM32 PROGRAM64 RUNNER...
-# It releases a clone of SOURCE_DIR's tracked files as they are now (see
-# release-lib.sh). With a password-protected key (its password in a file)
+#   check_signing.sh SOURCE_DIR FOLDER PROGRAM32 PROGRAM64 RUNNER...
+# It releases a clone of SOURCE_DIR's tracked files as they are now, in a
+# scratch folder of its own inside FOLDER (see release-lib.sh). With a password-protected key (its password in a file)
 # and a self-signed code-signing certificate, `make release` gives both
 # programs two signatures, SHA-1 and then SHA-256 nested, at one signing
 # time; osslsigncode verifies both against that certificate; a second run
@@ -16,18 +16,12 @@
 # its options). Exits 77, after every other check, when a program could not
 # run on Wine here.
 set -u
-source_dir=$1 scratch=$2 program32=$3 program64=$4
+source_dir=$1 folder=$2 program32=$3 program64=$4
 shift 4
 runner=("$@")
 source "$(dirname "$(realpath "$0")")/release-lib.sh"
 skipped=0
-rm -rf "$scratch"
-mkdir -p "$scratch"
-trap 'rm -rf "$scratch"' EXIT
-snapshot_clone || { echo "FAIL: cannot clone $source_dir"; exit 1; }
-for program in "$program32" "$program64"; do
-  [ -f "$program" ] || { echo "FAIL: $program is missing: build both Windows presets first"; exit 1; }
-done
+release_test_setup "$folder" "$program32" "$program64"
 cd "$scratch" || exit 1
 
 # The throwaway signer, and a second key that belongs to no certificate.

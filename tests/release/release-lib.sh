@@ -2,6 +2,18 @@
 # project) and scratch (a folder of the test's own).
 source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 
+# release_test_setup FOLDER PROGRAM32 PROGRAM64: a scratch folder in FOLDER
+# (see make_scratch), the clone (see snapshot_clone), and both Windows
+# builds, which the package must hold, present.
+release_test_setup() {
+  make_scratch "$1"
+  snapshot_clone || { echo "FAIL: cannot clone $source_dir"; exit 1; }
+  local program
+  for program in "$2" "$3"; do
+    [ -f "$program" ] || { echo "FAIL: $program is missing: build both Windows presets first"; exit 1; }
+  done
+}
+
 # Clones the project's working tree, tracked files as they are now, into
 # $scratch/source as a commit of its own, and sets clone to it: make release
 # takes only a committed tree, and the package must hold what the other

@@ -2,15 +2,17 @@
 # Builds the program of one preset twice from clean, in two folders of
 # different names and depths, and checks that the two are byte-identical:
 # no link timestamp and no build path may reach the binary.
-#   check_reproducible.sh SOURCE_DIR PRESET SCRATCH_DIR
+#   check_reproducible.sh SOURCE_DIR PRESET FOLDER
+# The builds go to a new folder inside FOLDER, removed when they agree and
+# kept for a look when they differ.
 set -u
-source_dir=$1 preset=$2 scratch=$3
-rm -rf "$scratch"
+source_dir=$1 preset=$2 folder=$3
+mkdir -p "$folder" && scratch=$(mktemp -d "$folder/builds.XXXXXX") || exit 1
 first=$scratch/first
 second=$scratch/another/build-folder
-for folder in "$first" "$second"; do
-  cmake -S "$source_dir" --preset "$preset" -B "$folder" >/dev/null || exit 1
-  cmake --build "$folder" --target osedition >/dev/null || exit 1
+for build in "$first" "$second"; do
+  cmake -S "$source_dir" --preset "$preset" -B "$build" >/dev/null || exit 1
+  cmake --build "$build" --target osedition >/dev/null || exit 1
 done
 a=$(sha256sum < "$first/osedition.exe")
 b=$(sha256sum < "$second/osedition.exe")

@@ -1,18 +1,17 @@
 #!/bin/bash
 # The Wine runner never uses a folder that is not the project's, and never
 # runs a program without a stated Windows version:
-#   check_runner_folders.sh SCRATCH_DIR RUNNER
-# RUNNER is run-under-wine.sh itself, without options. Started by hand with
+#   check_runner_folders.sh FOLDER RUNNER
+# It works in a scratch folder of its own inside FOLDER. RUNNER is
+# run-under-wine.sh itself, without options. Started by hand with
 # HOME and WINEPREFIX naming someone's own prefix, it runs in the project's
 # prefix and leaves theirs alone; a non-empty folder not of the project's,
 # or a file, named with --prefix is refused with a message naming it and
 # left as it was; a run that states no version is refused.
 set -u
-scratch=$1 runner=$2
+folder=$1 runner=$2
 source "$(dirname "$(realpath "$0")")/../test-lib.sh"
-rm -rf "$scratch"
-mkdir -p "$scratch"
-trap 'rm -rf "$scratch"' EXIT
+make_scratch "$folder"
 
 
 home=$scratch/home
