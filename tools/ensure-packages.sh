@@ -33,12 +33,17 @@ install() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$@"
 }
 
-# Says, once per make run, that 32-bit Wine stays slow or cannot start, and
-# what would mend it; then ends the script, successfully.
+# True when an earlier call in this make run has already said why 32-bit
+# Wine stays slow or cannot start.
+settled_in_this_run() {
+  [ -n "$run" ] && [ -n "$memo" ] && [ "$(cat "$memo" 2>/dev/null)" = "$run" ]
+}
+
+# Says that 32-bit Wine stays slow or cannot start, and what would mend it,
+# notes for the rest of the make run that this is settled, and ends the
+# script successfully.
 go_on_without_fast_i386() {
-  if [ -z "$run" ] || [ -z "$memo" ] || [ "$(cat "$memo" 2>/dev/null)" != "$run" ]; then
-    echo "note: $*" >&2
-  fi
+  echo "note: $*" >&2
   if [ -n "$run" ] && [ -n "$memo" ]; then
     mkdir -p "$(dirname "$memo")"
     echo "$run" > "$memo"
@@ -65,8 +70,7 @@ fi
 
 # Where 32-bit programs start natively, qemu has no part to play.
 i386_needs_qemu || exit 0
-# Already settled in this make run.
-[ -n "$run" ] && [ -n "$memo" ] && [ "$(cat "$memo" 2>/dev/null)" = "$run" ] && exit 0
+settled_in_this_run && exit 0
 codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
 if [ "$(id -u)" -ne 0 ]; then
   if ! qemu_is_fast; then

@@ -50,7 +50,6 @@ if [ -e "$dist" ]; then
     die "$dist holds ${foreign% }, which make release did not write; name another DIST folder, or move that out of it"
 fi
 
-signing=0
 signatures=none
 case $sha256_only in
   0) sha256_only="" ;;
@@ -71,7 +70,6 @@ if [ -n "$sign_key$sign_cert$password_file$timestamp_url$sha256_only" ]; then
     die "cannot read the certificate $sign_cert: not a PEM certificate"
   [ "$key_public" = "$cert_public" ] ||
     die "the key $sign_key does not match the certificate $sign_cert"
-  signing=1
   if [ "$sha256_only" = 1 ]; then
     signatures=SHA-256
   else
@@ -125,7 +123,7 @@ sign() {
     return 1
   }
 }
-if [ "$signing" -eq 1 ]; then
+if [ "$signatures" != none ]; then
   for program in osedition.exe x64/osedition.exe; do
     echo "release: signing $program ($signatures)"
     rm -f "$scratch/sha1.exe" "$scratch/signed.exe"
@@ -173,6 +171,6 @@ else
   chmod "$(printf '%o' $((0777 & ~$(umask))))" "$new"
   mv "$new" "$dist" || die "cannot move the new release into $dist"
 fi
-if [ "$signing" -eq 1 ]; then echo "release: both programs signed with $sign_cert"; fi
+if [ "$signatures" != none ]; then echo "release: both programs signed with $sign_cert"; fi
 echo "release: $dist/$package"
 sed 's/^/  /' "$dist/SHA256SUMS"

@@ -3,8 +3,8 @@
 # that it refuses what it must:
 #   check_release.sh SOURCE_DIR FOLDER PROGRAM32 PROGRAM64
 # It releases a clone of SOURCE_DIR's tracked files as they are now, in a
-# scratch folder of its own inside FOLDER (see release-lib.sh). The second run, which replaces the first, must write
-# byte-identical files: the zip, SHA256SUMS and BUILDINFO. The zip must hold
+# scratch folder of its own inside FOLDER (see release-lib.sh). The second
+# run, which replaces the first, must write byte-identical files: the zip, SHA256SUMS and BUILDINFO. The zip must hold
 # LICENSE, README.md, osedition.exe and x64/osedition.exe, in that order,
 # each stamped with the commit's time; its programs must be PROGRAM32 and
 # PROGRAM64, the builds the other tests ran, and its README.md and LICENSE

@@ -3,8 +3,8 @@
 # what signing promises:
 #   check_signing.sh SOURCE_DIR FOLDER PROGRAM32 PROGRAM64 RUNNER...
 # It releases a clone of SOURCE_DIR's tracked files as they are now, in a
-# scratch folder of its own inside FOLDER (see release-lib.sh). With a password-protected key (its password in a file)
-# and a self-signed code-signing certificate, `make release` gives both
+# scratch folder of its own inside FOLDER (see release-lib.sh). With a
+# password-protected key (its password in a file) and a self-signed code-signing certificate, `make release` gives both
 # programs two signatures, SHA-1 and then SHA-256 nested, at one signing
 # time; osslsigncode verifies both against that certificate; a second run
 # writes the same bytes; removing the signatures gives back the unsigned
