@@ -2,7 +2,7 @@
 # Checks the version resource of a Windows build of the program:
 #   check_version_resource.sh VERSION PROBE PROGRAM RUNNER...
 # wrestool (icoutils) lists the program's resources: the version resource
-# alone, so no manifest. PROBE, run with RUNNER (run-under-wine.sh and its
+# and the manifest (see check_manifest.sh), nothing else. PROBE, run with RUNNER (run-under-wine.sh and its
 # options), reads the fields through the platform's version API as
 # Explorer and PowerShell do; each must hold the expected text, and both
 # versions, texts and numbers, must be VERSION, the project's version.
@@ -15,8 +15,8 @@ source "$(dirname "$(realpath "$0")")/../test-lib.sh"
 listing=$(wrestool -l "$program") || { echo "FAIL: wrestool cannot read $program"; exit 1; }
 echo "$listing"
 types=$(grep -o -- '--type=[0-9]*' <<< "$listing" | sort -u | tr '\n' ' ')
-[ "$types" = "--type=16 " ] ||
-  fail "resource types $types, expected the version resource (16) alone; 24 is a manifest"
+[ "$types" = "--type=16 --type=24 " ] ||
+  fail "resource types $types, expected the version resource (16) and the manifest (24)"
 
 # 1.0.0 is 1.0.0.0 in the fixed part's four numbers.
 IFS=. read -r major minor patch tweak <<< "$version"

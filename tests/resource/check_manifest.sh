@@ -1,0 +1,70 @@
+#!/bin/bash
+# Checks the application manifest of a Windows build of the program:
+#   check_manifest.sh PROBE PROGRAM RUNNER...
+# wrestool (icoutils) takes it out of PROGRAM: one manifest resource, with
+# the ID Windows reads when it starts a program (1). xmllint reads it as
+# XML: well-formed; an asm.v1 assembly of manifestVersion 1.0; a trustInfo
+# whose namespace, urn:schemas-microsoft-com:asm.v3, is declared exactly
+# once in the whole manifest, on trustInfo itself (XP rejects a trustInfo
+# without it, and XP SP2 fails on one declared twice); that asks for
+# asInvoker with uiAccess false; and no supportedOS list anywhere, so that
+# every Windows reports its version to the program as before. PROBE, run
+# with RUNNER (run-under-wine.sh and its options), reads the execution
+# level back as Windows does when it starts the program.
+set -u
+probe=$1 program=$2
+shift 2
+runner=("$@")
+source "$(dirname "$(realpath "$0")")/../test-lib.sh"
+v1=urn:schemas-microsoft-com:asm.v1
+v3=urn:schemas-microsoft-com:asm.v3
+
+listing=$(wrestool -l --type=24 "$program") || { echo "FAIL: wrestool cannot read $program"; exit 1; }
+echo "$listing"
+names=$(grep -o -- '--name=[^ ]*' <<< "$listing" | tr '\n' ' ')
+[ "$names" = "--name=1 " ] || { echo "FAIL: manifest resources $names, expected one, with the ID 1"; exit 1; }
+manifest=$(wrestool -x --raw --type=24 --name=1 "$program")
+[ -n "$manifest" ] || { echo "FAIL: the manifest resource is empty"; exit 1; }
+echo "$manifest"
+xmllint --noout - <<< "$manifest" || { echo "FAIL: the manifest is not well-formed XML"; exit 1; }
+
+# xpath EXPRESSION: the expression's value in the manifest, as text.
+xpath() { xmllint --xpath "$1" - <<< "$manifest" 2>/dev/null; }
+trust="/*[local-name()='assembly']/*[local-name()='trustInfo']"
+level="$trust/*[local-name()='security']/*[local-name()='requestedPrivileges']/*[local-name()='requestedExecutionLevel']"
+
+# name|XPath expression|expected value
+checks=(
+  "the root element|concat(namespace-uri(/*), ' ', local-name(/*), ' ', /*/@manifestVersion)|$v1 assembly 1.0"
+  "trustInfo elements|count(//*[local-name()='trustInfo'])|1"
+  "trustInfo's namespace|namespace-uri($trust)|$v3"
+  "namespaces of asm.v3 on trustInfo|count($trust/namespace::*[. = '$v3'])|1"
+  "namespaces of asm.v3 on the assembly|count(/*/namespace::*[. = '$v3'])|0"
+  "requestedExecutionLevel elements|count(//*[local-name()='requestedExecutionLevel'])|1"
+  "the level's namespace|namespace-uri($level)|$v3"
+  "the level|string($level/@level)|asInvoker"
+  "uiAccess|string($level/@uiAccess)|false"
+  "supportedOS elements|count(//*[local-name()='supportedOS'])|0"
+)
+for check in "${checks[@]}"; do
+  IFS='|' read -r name expression expected <<< "$check"
+  got=$(xpath "$expression")
+  [ "$got" = "$expected" ] || fail "$name: got '$got', expected '$expected'"
+done
+# XPath cannot see a declaration repeated on an element inside trustInfo;
+# the text can.
+declarations=$(grep -oE "xmlns(:[A-Za-z0-9_.-]+)?[[:space:]]*=[[:space:]]*[\"']$v3[\"']" <<< "$manifest" | wc -l)
+[ "$declarations" -eq 1 ] || fail "the namespace $v3 is declared $declarations times, expected once"
+
+# As Windows Vista reads it when it starts the program.
+got=$(cd "$(dirname "$program")" && "${runner[@]}" --windows vista "$probe" "$(basename "$program")")
+status=$?
+[ "$status" -eq 77 ] && exit 77
+got=${got//$'\r'/}
+[ "$status" -eq 0 ] || fail "the probe exited with status $status"
+if [ "$got" = "RunLevel=asInvoker UiAccess=0" ]; then
+  echo "read back through Wine as Vista: $got"
+else
+  fail "read back through Wine as Vista: '$got', expected 'RunLevel=asInvoker UiAccess=0'"
+fi
+finish
