@@ -1,15 +1,17 @@
 #!/bin/bash
 # Prints what a rebuild of a release needs, in the manner of a Debian
 # .buildinfo file:
-#   release-buildinfo.sh VERSION COMMIT EPOCH SIGNATURES
-# SIGNATURES says how the programs were signed ("none" when they were not).
+#   release-buildinfo.sh VERSION COMMIT EPOCH SIGNATURES BUILD_PATH
+# SIGNATURES says how the programs were signed ("none" when they were not);
+# BUILD_PATH is the PATH the build ran with, the one variable of its
+# environment that names something of the machine's (see release.sh).
 # The packages are those that own the files which shaped the bytes: each
 # mingw-w64 compiler, its libraries, linker and resource compiler, the
 # Windows headers and C run-time, cmake and zip, and osslsigncode when
 # signing; each found by asking the tools where they are, as the build
 # finds them.
 set -euo pipefail
-version=$1 commit=$2 epoch=$3 signatures=$4
+version=$1 commit=$2 epoch=$3 signatures=$4 build_path=$5
 
 # The <windows.h> that COMPILER finds first in its include folders.
 windows_header() {
@@ -56,6 +58,7 @@ echo "Commit: $commit"
 echo "Source-Date-Epoch: $epoch"
 echo "Signatures: $signatures"
 echo "Build-Architecture: $(dpkg --print-architecture)"
+echo "Build-Environment: PATH=$build_path LC_ALL=C TZ=UTC SOURCE_DATE_EPOCH=$epoch, umask 022, HOME and TMPDIR empty folders of its own; nothing else"
 echo "Build-Packages:"
 for package in $packages; do
   echo " $package (= $(dpkg-query -W -f='${Version}' "$package"))"

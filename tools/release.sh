@@ -1,5 +1,5 @@
 #!/bin/bash
-# Makes the release package of the last commit from a clean configuration of
+# Makes the release package of the last commit from clean configurations of
 # both Windows builds:
 #   release.sh DIST_DIR
 # DIST_DIR receives osedition-VERSION-windows.zip, holding the 32-bit
@@ -9,10 +9,15 @@
 # SHA256SUMS, the SHA-256 of the zip, both programs and BUILDINFO as
 # `sha256sum -c` reads it. VERSION is the CMake project's.
 # A release is made from a commit: a tracked file that differs from the last
-# commit is refused. Two runs on one commit make byte-identical files: the
-# files go into the zip in a fixed order, every timestamp is the last
-# commit's (SOURCE_DATE_EPOCH, when set, overrides it) and no owner or extra
-# attribute is stored.
+# commit is refused, and the build takes the commit's files alone, written
+# out from git into a scratch folder, so that no untracked or ignored file
+# can reach it. It runs in an environment of its own: nothing of the
+# caller's environment (compiler and linker flags, compilers, CMake's
+# settings, make's) reaches the build; it has a fixed PATH, LC_ALL=C,
+# TZ=UTC, the umask 022 and SOURCE_DATE_EPOCH, as BUILDINFO records. Two
+# runs on one commit make byte-identical files: the files go into the zip
+# in a fixed order, every timestamp is the last commit's (SOURCE_DATE_EPOCH,
+# when set, overrides it) and no owner or extra attribute is stored.
 # Signing, optional, with osslsigncode (Authenticode): each program gets a
 # signature with a SHA-1 digest, which every Windows reads, Vista and
 # Server 2008 included, and nested in it one with a SHA-256 digest, for
@@ -23,17 +28,35 @@
 #   SIGN_TIMESTAMP_URL    an RFC 3161 timestamp server, if one is wanted;
 #                         it timestamps both signatures
 #   SIGN_SHA256_ONLY=1    the SHA-256 signature alone
-# DIST_DIR holds nothing but what this script writes. Everything is made
-# beside it and swapped in with renames only when complete: on any failure
-# DIST_DIR is left as it was.
+# DIST_DIR holds nothing but what this script writes: regular files named
+# as a release's files are. Anything else found there, before the build or
+# when the new release is swapped in, stops the release and is left where
+# it is. Everything is made beside DIST_DIR and swapped in with renames only
+# when complete; the previous release's files are then removed by name. On
+# any failure DIST_DIR is left as it was.
 set -euo pipefail
+umask 022
 top=$(realpath "$(dirname "$0")/..")
-dist=$(realpath -m "${1:?usage: release.sh DIST_DIR}")
+[ -n "${1:-}" ] || { echo "usage: release.sh DIST_DIR" >&2; exit 2; }
+dist=$(realpath -m -- "$1")
 sign_key=${SIGN_KEY:-} sign_cert=${SIGN_CERT:-}
 password_file=${SIGN_PASSWORD_FILE:-} timestamp_url=${SIGN_TIMESTAMP_URL:-}
 sha256_only=${SIGN_SHA256_ONLY:-}
+# git takes the repository from $top, not from the caller's GIT_ variables.
+while read -r variable; do unset "$variable"; done < <(compgen -e | grep '^GIT_' || true)
 
 die() { echo "release: $*" >&2; exit 1; }
+
+signing=""
+[ -z "$sign_key$sign_cert$password_file$timestamp_url$sha256_only" ] || signing=signing
+"$top/tools/ensure-packages.sh" release $signing || exit 1
+
+# Prints, one a line, what folder $1 holds that this script did not write:
+# anything but a regular file named as a release's files are.
+foreign_entries() {
+  find "$1" -mindepth 1 -maxdepth 1 \( ! -type f -o \( ! -name SHA256SUMS \
+    ! -name BUILDINFO ! -name 'osedition-*-windows.zip' \) \) -printf '%P\n'
+}
 
 # Everything that can be checked is checked before anything is built, so
 # that a mistake is told at once and in plain words.
@@ -44,8 +67,7 @@ changed=$(git -C "$top" status --porcelain --untracked-files=no | cut -c4- | tr 
   die "tracked files differ from the last commit: ${changed% }; commit or restore them, since a release is made from a commit"
 if [ -e "$dist" ]; then
   [ -d "$dist" ] || die "$dist is not a folder"
-  foreign=$(cd "$dist" && find . -mindepth 1 -maxdepth 1 ! -name 'osedition-*-windows.zip' \
-              ! -name SHA256SUMS ! -name BUILDINFO -printf '%P ')
+  foreign=$(foreign_entries "$dist" | tr '\n' ' ')
   [ -z "$foreign" ] ||
     die "$dist holds ${foreign% }, which make release did not write; name another DIST folder, or move that out of it"
 fi
@@ -56,7 +78,7 @@ case $sha256_only in
   "" | 1) ;;
   *) die "SIGN_SHA256_ONLY is 1 or 0, not '$sha256_only'" ;;
 esac
-if [ -n "$sign_key$sign_cert$password_file$timestamp_url$sha256_only" ]; then
+if [ -n "$signing" ]; then
   [ -n "$sign_key" ] && [ -n "$sign_cert" ] || die "signing needs both SIGN_KEY and SIGN_CERT"
   for file in "$sign_key" "$sign_cert" ${password_file:+"$password_file"}; do
     [ -f "$file" ] && [ -r "$file" ] || die "cannot read $file"
@@ -79,19 +101,49 @@ if [ -n "$sign_key$sign_cert$password_file$timestamp_url$sha256_only" ]; then
 fi
 
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$top" log -1 --format=%ct)}
+[[ $epoch =~ ^[0-9]+$ ]] || die "SOURCE_DATE_EPOCH is a number of seconds, not '$epoch'"
 mkdir -p "$top/build" "$(dirname "$dist")"
 scratch=$(mktemp -d "$top/build/release.XXXXXX")
 # The new contents of DIST_DIR, beside it so that renames can swap them in.
 new=$(mktemp -d "$dist.new.XXXXXX")
-trap 'rm -rf "$scratch" "$new"' EXIT
+trap 'rm -rf "$scratch" ${new:+"$new"}' EXIT
+mkdir "$scratch/home" "$scratch/tmp"
+
+# isolated COMMAND...: runs COMMAND in the release's own environment. Its
+# PATH holds the folders that Debian's packages install programs to.
+build_path=/usr/bin:/bin
+isolated() {
+  env -i PATH="$build_path" HOME="$scratch/home" TMPDIR="$scratch/tmp" \
+    LC_ALL=C TZ=UTC SOURCE_DATE_EPOCH="$epoch" "$@"
+}
+
+# The commit's files as git stores them: no filter, end-of-line conversion
+# or attribute of this checkout or its configuration applies.
+source=$scratch/source
+mkdir "$source"
+git -C "$top" ls-tree -r -d -z --name-only --full-tree HEAD |
+  (cd "$source" && xargs -0 -r mkdir -p)
+git -C "$top" ls-tree -r -z --full-tree HEAD | while IFS= read -r -d '' entry; do
+  read -r mode type object <<< "${entry%%$'\t'*}"
+  path=$source/${entry#*$'\t'}
+  case $mode in
+    100644 | 100755)
+      git -C "$top" cat-file blob "$object" > "$path"
+      [ "$mode" = 100644 ] || chmod 755 "$path"
+      ;;
+    120000) ln -s "$(git -C "$top" cat-file blob "$object")" "$path" ;;
+    *) die "cannot write out ${entry#*$'\t'}, a $type of mode $mode" ;;
+  esac
+done
 
 # build PRESET: a clean configuration and build of the program, its output
 # in PRESET.log. Both presets build at once.
 build() {
-  cmake -S "$top" --preset "$1" -B "$scratch/$1" -DBUILD_TESTING=OFF > "$scratch/$1.log" 2>&1 &&
-    cmake --build "$scratch/$1" --target osedition >> "$scratch/$1.log" 2>&1
+  isolated cmake -S "$source" --preset "$1" -B "$scratch/$1" -DBUILD_TESTING=OFF \
+    > "$scratch/$1.log" 2>&1 &&
+    isolated cmake --build "$scratch/$1" --target osedition >> "$scratch/$1.log" 2>&1
 }
-echo "release: building win32 and win64 from clean configurations"
+echo "release: building win32 and win64 from clean configurations of $commit"
 build win32 & win32_build=$!
 build win64 & win64_build=$!
 failed=()
@@ -105,7 +157,7 @@ package=osedition-$version-windows.zip
 
 stage=$scratch/stage
 mkdir -p "$stage/x64"
-cp "$top/README.md" "$top/LICENSE" "$stage/"
+cp "$source/README.md" "$source/LICENSE" "$stage/"
 cp "$scratch/win32/osedition.exe" "$stage/osedition.exe"
 cp "$scratch/win64/osedition.exe" "$stage/x64/osedition.exe"
 
@@ -118,7 +170,7 @@ sign() {
   local options=(-h "$digest" -certs "$sign_cert" -key "$sign_key" -n osedition -time "$epoch" "$@")
   [ -n "$password_file" ] && options+=(-readpass "$password_file")
   [ -n "$timestamp_url" ] && options+=(-ts "$timestamp_url")
-  osslsigncode sign "${options[@]}" -in "$in" -out "$out" > "$scratch/sign.log" 2>&1 || {
+  isolated osslsigncode sign "${options[@]}" -in "$in" -out "$out" > "$scratch/sign.log" 2>&1 || {
     cat "$scratch/sign.log" >&2
     return 1
   }
@@ -145,31 +197,47 @@ chmod 0755 "$stage/osedition.exe" "$stage/x64/osedition.exe"
 find "$stage" -exec touch -h -d "@$epoch" {} +
 files=(LICENSE README.md osedition.exe x64/osedition.exe)
 # -X: no owner, no extra attributes or timestamps; -D: no folder entries.
-(cd "$stage" && TZ=UTC zip -X -D -q "$new/$package" "${files[@]}") ||
+(cd "$stage" && isolated zip -X -D -q "$new/$package" "${files[@]}") ||
   die "zip failed"
-"$top/tools/release-buildinfo.sh" "$version" "$commit" "$epoch" "$signatures" > "$new/BUILDINFO" ||
-  die "cannot say which packages made the build"
+isolated "$top/tools/release-buildinfo.sh" "$version" "$commit" "$epoch" "$signatures" \
+  "$build_path" > "$new/BUILDINFO" || die "cannot say which packages made the build"
 {
   (cd "$new" && sha256sum "$package")
   (cd "$stage" && sha256sum osedition.exe x64/osedition.exe)
   (cd "$new" && sha256sum BUILDINFO)
 } > "$new/SHA256SUMS"
 
-# Complete: swap the new contents in. DIST_DIR holds only files of ours
-# (checked above), so the previous release may go once the swap is done.
+# Complete: swap the new contents in. The previous release is moved aside
+# first and looked at there, where nothing is added to it any more: a file
+# or folder that appeared during the build stops the release, and all goes
+# back as it was. Otherwise its files go, each by name, and then the empty
+# folder.
 if [ -e "$dist" ]; then
   chmod --reference="$dist" "$new"
-  previous=$(mktemp -d "$dist.previous.XXXXXX")
-  mv "$dist" "$previous/" || die "cannot move $dist aside; it is left as it was"
+  aside=$(mktemp -d "$dist.previous.XXXXXX")
+  previous=$aside/$(basename "$dist")
+  mv "$dist" "$previous" || { rmdir "$aside"; die "cannot move $dist aside; it is left as it was"; }
+  foreign=$(foreign_entries "$previous" | tr '\n' ' ')
+  if [ -n "$foreign" ]; then
+    mv "$previous" "$dist" && rmdir "$aside"
+    die "$dist holds ${foreign% }, which make release did not write (it came during the build); it is left there, and so is the previous release. Name another DIST folder, or move that out of it"
+  fi
+  release_files=()
+  for file in "$previous"/SHA256SUMS "$previous"/BUILDINFO "$previous"/osedition-*-windows.zip; do
+    if [ -f "$file" ]; then release_files+=("$file"); fi
+  done
   if ! mv "$new" "$dist"; then
-    mv "$previous/$(basename "$dist")" "$dist"
-    rmdir "$previous"
+    mv "$previous" "$dist" && rmdir "$aside"
     die "cannot move the new release into $dist; it is left as it was"
   fi
-  rm -rf "$previous"
+  new=""
+  rm -f -- "${release_files[@]}"
+  rmdir "$previous" "$aside" ||
+    echo "release: $previous is left in place: something was put into it while the release was swapped in" >&2
 else
   chmod "$(printf '%o' $((0777 & ~$(umask))))" "$new"
   mv "$new" "$dist" || die "cannot move the new release into $dist"
+  new=""
 fi
 if [ "$signatures" != none ]; then echo "release: both programs signed with $sign_cert"; fi
 echo "release: $dist/$package"

@@ -1,33 +1,60 @@
 #!/bin/bash
 # Runs `make release` twice into one DIST_DIR and checks what it wrote, then
-# that it refuses what it must:
+# that it refuses what it must and keeps what it did not write:
 #   check_release.sh SOURCE_DIR FOLDER PROGRAM32 PROGRAM64
-# It releases a clone of SOURCE_DIR's tracked files as they are now, in a
-# scratch folder of its own inside FOLDER (see release-lib.sh). The second
-# run, which replaces the first, must write byte-identical files: the zip, SHA256SUMS and BUILDINFO. The zip must hold
-# LICENSE, README.md, osedition.exe and x64/osedition.exe, in that order,
-# each stamped with the commit's time; its programs must be PROGRAM32 and
-# PROGRAM64, the builds the other tests ran, and its README.md and LICENSE
-# the source's. Beside the unpacked files, `sha256sum -c SHA256SUMS` must
-# pass. BUILDINFO must name the commit, its time and the installed versions
-# of the packages that made the programs. A tree with an edited tracked file,
-# and a DIST_DIR holding a file of someone else's, must be refused with a
-# message that names the file, and leave DIST_DIR as it was.
+# It releases a snapshot of SOURCE_DIR's tracked files as they are now, in
+# a scratch folder of its own inside FOLDER (see release-lib.sh).
+# - DIST_DIR's name holds blanks, an apostrophe, a $ and backticks around a
+#   command: it is used as written, and the command never runs.
+# - The second run, which replaces the first, runs in a hostile
+#   environment (compiler, linker, resource compiler and zip options, an
+#   include path, a time zone, a umask, another git repository) with an
+#   untracked stdio.h that stops any compilation at the top of the tree:
+#   it must write byte-identical files, the zip, SHA256SUMS and BUILDINFO.
+# - The zip must hold LICENSE, README.md, osedition.exe and
+#   x64/osedition.exe, in that order, each stamped with the commit's time;
+#   its programs must be PROGRAM32 and PROGRAM64, the builds the other tests
+#   ran, and its README.md and LICENSE the source's. Beside the unpacked
+#   files, `sha256sum -c SHA256SUMS` must pass. BUILDINFO must name the
+#   commit, its time, the environment and the installed versions of the
+#   packages that made the programs.
+# - A tree with an edited tracked file, and a DIST_DIR holding anything but
+#   a release's files (a file, or a folder named as a release's zip), must be
+#   refused with a message that names it, and be left as it was; so must a
+#   file put into DIST_DIR while the release is being built.
 set -u
 source_dir=$1 folder=$2 program32=$3 program64=$4
 source "$(dirname "$(realpath "$0")")/release-lib.sh"
 release_test_setup "$folder" "$program32" "$program64"
-dist=$scratch/dist
+dist_name="out dir/it's \`touch ran-a-command\` \$HOME"
+dist=$scratch/$dist_name
 
-for run in first second; do
-  release dist || {
-    cat "$scratch/dist.log"
-    echo "FAIL: make release ($run run) failed"
-    exit 1
-  }
-  [ "$run" = first ] && cp -a "$dist" "$scratch/first"
-done
-cat "$scratch/dist.log"
+release "$dist_name" || {
+  cat "$scratch/$dist_name.log"
+  echo "FAIL: make release (first run) failed"
+  exit 1
+}
+cat "$scratch/$dist_name.log"
+cp -a "$dist" "$scratch/first"
+
+hostile=$scratch/hostile
+mkdir -p "$hostile"
+echo '#error the caller'"'"'s include path reached the build' > "$hostile/stdio.h"
+echo '#error an untracked file reached the build' > "$clone/stdio.h"
+(
+  umask 077
+  CFLAGS=-fno-omit-frame-pointer CXXFLAGS="-fno-omit-frame-pointer -DNDEBUG=0" \
+    CPPFLAGS=-DOSEDITION_HOSTILE LDFLAGS=-Wl,--stack,4194304 RCFLAGS="-l 0x407" \
+    CPATH=$hostile CPLUS_INCLUDE_PATH=$hostile ZIPOPT=-0 TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 \
+    GIT_DIR=$scratch/no-repository release "$dist_name"
+) || {
+  cat "$scratch/$dist_name.log"
+  echo "FAIL: make release (second run, hostile environment, untracked stdio.h) failed"
+  exit 1
+}
+rm "$clone/stdio.h"
+[ ! -e "$clone/ran-a-command" ] || fail "a backtick in DIST ran a command"
+echo "DIST '$dist_name' used as written, no command run; the second run, in a hostile environment:"
 zips=("$dist"/osedition-*-windows.zip)
 [ ${#zips[@]} -eq 1 ] && [ -f "${zips[0]}" ] || { echo "FAIL: no single package in $(ls "$dist")"; exit 1; }
 zip=${zips[0]}
@@ -36,8 +63,12 @@ files=$(cd "$dist" && ls | tr '\n' ' ')
   fail "DIST_DIR holds $files, expected BUILDINFO, SHA256SUMS and the package"
 [ "$(cd "$scratch/first" && ls | tr '\n' ' ')" = "$files" ] ||
   fail "the two runs wrote different files"
-for file in $files; do
-  cmp -s "$scratch/first/$file" "$dist/$file" || fail "$file differs between the two runs"
+for file in BUILDINFO SHA256SUMS "$(basename "$zip")"; do
+  if cmp -s "$scratch/first/$file" "$dist/$file"; then
+    echo "  $file: the same as the first run's"
+  else
+    fail "$file differs between the two runs"
+  fi
 done
 
 members=$(unzip -Z1 "$zip" | tr '\n' ' ')
@@ -68,6 +99,8 @@ cat "$buildinfo"
 grep -qx "Commit: $(git -C "$clone" rev-parse HEAD)" "$buildinfo" || fail "BUILDINFO names another commit"
 grep -qx "Source-Date-Epoch: $epoch" "$buildinfo" || fail "BUILDINFO names another time"
 grep -qx "Signatures: none" "$buildinfo" || fail "BUILDINFO does not say the programs are unsigned"
+grep -q "^Build-Environment: PATH=/usr/bin:/bin LC_ALL=C TZ=UTC SOURCE_DATE_EPOCH=$epoch" "$buildinfo" ||
+  fail "BUILDINFO does not name the build's environment"
 packages=$(sed -n 's/^ \([^ ]*\) (= \(.*\))$/\1 \2/p' "$buildinfo")
 for needed in cmake zip binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 \
               g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 \
@@ -87,12 +120,12 @@ expect_refusal() {
   before=$(snapshot "$scratch/$target")
   if release "$target"; then
     fail "$name: make release succeeded"
-  elif ! grep -q "$named" "$scratch/$target.log"; then
+  elif ! grep -qF "$named" "$scratch/$target.log"; then
     fail "$name: the message does not name $named: $(tail -n 2 "$scratch/$target.log")"
   elif [ "$(snapshot "$scratch/$target")" != "$before" ]; then
     fail "$name: $target was changed"
   else
-    echo "$name: refused, $target left as it was: $(grep "$named" "$scratch/$target.log")"
+    echo "$name: refused, $target left as it was: $(grep -F "$named" "$scratch/$target.log")"
   fi
 }
 
@@ -104,6 +137,39 @@ mkdir "$scratch/someones"
 echo keep > "$scratch/someones/notes.txt"
 expect_refusal "a DIST_DIR holding someone's file" someones notes.txt
 
+mkdir -p "$scratch/folder-as-zip/osedition-mine-windows.zip"
+echo keep > "$scratch/folder-as-zip/osedition-mine-windows.zip/notes.txt"
+expect_refusal "a DIST_DIR holding a folder named as a release's zip" folder-as-zip \
+  osedition-mine-windows.zip
+
 echo keep > "$dist/notes.txt"
-expect_refusal "a previous release beside someone's file" dist notes.txt
+expect_refusal "a previous release beside someone's file" "$dist_name" notes.txt
+rm "$dist/notes.txt"
+
+# A file put into DIST_DIR while the release is being built, that is once
+# the release has made its folder beside DIST_DIR. DIST_DIR's own time
+# changes with the file; what it holds must not.
+contents() { find "$1" -mindepth 1 -printf '%y %P %s %T@\n' | sort; sha256sum "$1"/*; }
+before=$(contents "$dist")
+release "$dist_name" &
+building=$!
+for _ in $(seq 600); do
+  compgen -G "$dist.new.*" > /dev/null && break
+  sleep 0.1
+done
+echo keep > "$dist/came-during-the-build.txt"
+if wait "$building"; then
+  fail "a file put into DIST_DIR during the build: make release succeeded"
+elif ! grep -qF came-during-the-build.txt "$scratch/$dist_name.log"; then
+  fail "a file put into DIST_DIR during the build: the message does not name it: $(tail -n 2 "$scratch/$dist_name.log")"
+elif [ "$(cat "$dist/came-during-the-build.txt" 2>/dev/null)" != keep ]; then
+  fail "a file put into DIST_DIR during the build was lost"
+else
+  rm "$dist/came-during-the-build.txt"
+  if [ "$(contents "$dist")" != "$before" ]; then
+    fail "a file put into DIST_DIR during the build: the previous release was changed"
+  else
+    echo "a file put into DIST_DIR during the build: refused, the file and the previous release left as they were: $(grep -F came-during-the-build.txt "$scratch/$dist_name.log")"
+  fi
+fi
 finish

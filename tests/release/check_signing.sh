@@ -1,26 +1,22 @@
 #!/bin/bash
 # Signs a release with a throwaway key and certificate made here, and checks
 # what signing promises:
-#   check_signing.sh SOURCE_DIR FOLDER PROGRAM32 PROGRAM64 RUNNER...
-# It releases a clone of SOURCE_DIR's tracked files as they are now, in a
-# scratch folder of its own inside FOLDER (see release-lib.sh). With a
-# password-protected key (its password in a file) and a self-signed code-signing certificate, `make release` gives both
-# programs two signatures, SHA-1 and then SHA-256 nested, at one signing
-# time; osslsigncode verifies both against that certificate; a second run
-# writes the same bytes; removing the signatures gives back the unsigned
-# PROGRAM32 and PROGRAM64; and on Wine each signed program prints what the
-# unsigned one prints. SIGN_SHA256_ONLY=1 gives the SHA-256 signature
+#   check_signing.sh SOURCE_DIR FOLDER PROGRAM32 PROGRAM64 SIGNED_DIR
+# It releases a snapshot of SOURCE_DIR's tracked files as they are now, in
+# a scratch folder of its own inside FOLDER (see release-lib.sh). With a
+# password-protected key (its password in a file) and a self-signed
+# code-signing certificate, `make release` gives both programs two
+# signatures, SHA-1 and then SHA-256 nested, at one signing time;
+# osslsigncode verifies both against that certificate; a second run writes
+# the same bytes; and removing the signatures gives back the unsigned
+# PROGRAM32 and PROGRAM64. SIGN_SHA256_ONLY=1 gives the SHA-256 signature
 # alone. Then every unusable signing setup must fail with a plain message
 # and leave DIST_DIR, which holds the signed release, as it was.
-# RUNNER is the command that runs a Windows program (run-under-wine.sh and
-# its options). Exits 77, after every other check, when a program could not
-# run on Wine here.
+# The signed programs are left in SIGNED_DIR, as osedition.exe and
+# x64/osedition.exe, for check_signed_on_wine.sh.
 set -u
-source_dir=$1 folder=$2 program32=$3 program64=$4
-shift 4
-runner=("$@")
+source_dir=$1 folder=$2 program32=$3 program64=$4 signed_dir=$5
 source "$(dirname "$(realpath "$0")")/release-lib.sh"
-skipped=0
 release_test_setup "$folder" "$program32" "$program64"
 cd "$scratch" || exit 1
 
@@ -44,7 +40,10 @@ for dist in signed signed-again; do
   }
 done
 cat signed.log
-for file in $(ls signed); do
+files=$(cd signed && ls | tr '\n' ' ')
+[ "$files" = "BUILDINFO SHA256SUMS $(cd signed && ls osedition-*-windows.zip) " ] ||
+  fail "the signed release holds $files, expected BUILDINFO, SHA256SUMS and the package"
+for file in $files; do
   cmp -s "signed/$file" "signed-again/$file" || fail "$file differs between two signed runs"
 done
 grep -qx 'Signatures: SHA-1, with SHA-256 nested' signed/BUILDINFO ||
@@ -66,7 +65,6 @@ signatures() {
     /^Signature verification: ok/ { print index_, digest, time }'
 }
 
-export OSEDITION_WINDOWS_VERSION=win2008
 for pair in "osedition.exe $program32" "x64/osedition.exe $program64"; do
   read -r signed unsigned <<< "$pair"
   found=$(signatures "unpacked/$signed")
@@ -82,22 +80,6 @@ for pair in "osedition.exe $program32" "x64/osedition.exe $program64"; do
   rm -f unsigned.exe
   osslsigncode remove-signature -in "unpacked/$signed" -out unsigned.exe > /dev/null 2>&1 &&
     cmp -s unsigned.exe "$unsigned" || fail "$signed without its signatures is not $unsigned"
-
-  # The signed program beside the unsigned one, as Windows Server 2008.
-  signed_output=$("${runner[@]}" "unpacked/$signed")
-  signed_status=$?
-  unsigned_output=$("${runner[@]}" "$unsigned")
-  unsigned_status=$?
-  if [ "$signed_status" -eq 77 ] || [ "$unsigned_status" -eq 77 ]; then
-    skipped=1
-    continue
-  fi
-  if [ "$signed_status" -ne 0 ] || [ "$signed_output" != "$unsigned_output" ] ||
-     [ -z "$unsigned_output" ]; then
-    fail "$signed on Wine: printed '$signed_output' (status $signed_status), the unsigned program '$unsigned_output'"
-  else
-    echo "$signed on Wine as win2008, signed and unsigned: '$signed_output'"
-  fi
 done
 
 release sha256-only "${signer[@]}" SIGN_SHA256_ONLY=1 || {
@@ -113,23 +95,24 @@ for program in osedition.exe x64/osedition.exe; do
 done
 echo "SIGN_SHA256_ONLY=1: one SHA-256 signature on each program"
 
-# name | what must be in the message | the signing variables. Each runs
-# against DIST_DIR holding the signed release, which must stay as it is.
+# name | what must be in the message | the signing variables, separated by
+# ";" (no checkout path holds one). Each runs against DIST_DIR holding the
+# signed release, which must stay as it is.
 key=SIGN_KEY=$scratch/key.pem cert=SIGN_CERT=$scratch/cert.pem
 unusable=(
-  "key of another certificate|does not match the certificate|SIGN_KEY=$scratch/other-key.pem $cert"
-  "wrong password|wrong or missing password|$key $cert SIGN_PASSWORD_FILE=$scratch/wrong-password"
-  "password missing|wrong or missing password|$key $cert"
-  "missing key file|cannot read|SIGN_KEY=$scratch/no-such-key.pem $cert"
+  "key of another certificate|does not match the certificate|SIGN_KEY=$scratch/other-key.pem;$cert"
+  "wrong password|wrong or missing password|$key;$cert;SIGN_PASSWORD_FILE=$scratch/wrong-password"
+  "password missing|wrong or missing password|$key;$cert"
+  "missing key file|cannot read|SIGN_KEY=$scratch/no-such-key.pem;$cert"
   "certificate alone|needs both SIGN_KEY and SIGN_CERT|$cert"
-  "SIGN_SHA256_ONLY neither 1 nor 0|SIGN_SHA256_ONLY is 1 or 0|$key $cert SIGN_SHA256_ONLY=yes"
-  "a timestamp server that does not answer|could not sign|$key $cert SIGN_PASSWORD_FILE=$scratch/password SIGN_TIMESTAMP_URL=http://127.0.0.1:9/"
+  "SIGN_SHA256_ONLY neither 1 nor 0|SIGN_SHA256_ONLY is 1 or 0|$key;$cert;SIGN_SHA256_ONLY=yes"
+  "a timestamp server that does not answer|could not sign|$key;$cert;SIGN_PASSWORD_FILE=$scratch/password;SIGN_TIMESTAMP_URL=http://127.0.0.1:9/"
 )
 before=$(snapshot signed)
 for case in "${unusable[@]}"; do
   IFS='|' read -r name message variables <<< "$case"
-  # shellcheck disable=SC2086 # the variables are words
-  if release signed $variables; then
+  IFS=';' read -ra variables <<< "$variables"
+  if release signed "${variables[@]}"; then
     fail "$name: make release succeeded"
   elif ! grep -q "$message" signed.log; then
     fail "$name: no '$message' in: $(tail -n 3 signed.log)"
@@ -140,9 +123,10 @@ for case in "${unusable[@]}"; do
   fi
 done
 
-[ "$failures" -eq 0 ] || exit 1
-if [ "$skipped" -eq 1 ]; then
-  echo "SKIPPED: the programs could not run on Wine here; every other check passed"
-  exit 77
+if [ "$failures" -eq 0 ]; then
+  mkdir -p "$signed_dir/x64" &&
+    cp unpacked/osedition.exe "$signed_dir/osedition.exe" &&
+    cp unpacked/x64/osedition.exe "$signed_dir/x64/osedition.exe" ||
+    fail "cannot leave the signed programs in $signed_dir"
 fi
 finish

@@ -1,39 +1,58 @@
 # What the release tests share. Source it after setting source_dir (the
-# project) and scratch (a folder of the test's own).
+# project).
 source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 
 # release_test_setup FOLDER PROGRAM32 PROGRAM64: a scratch folder in FOLDER
-# (see make_scratch), the clone (see snapshot_clone), and both Windows
+# (see make_scratch), the snapshot (see snapshot_checkout), and both Windows
 # builds, which the package must hold, present.
 release_test_setup() {
   make_scratch "$1"
-  snapshot_clone || { echo "FAIL: cannot clone $source_dir"; exit 1; }
+  snapshot_checkout || { echo "FAIL: cannot take a snapshot of $source_dir"; exit 1; }
   local program
   for program in "$2" "$3"; do
-    [ -f "$program" ] || { echo "FAIL: $program is missing: build both Windows presets first"; exit 1; }
+    [ -s "$program" ] || { echo "FAIL: $program is missing: build both Windows presets first"; exit 1; }
   done
 }
 
-# Clones the project's working tree, tracked files as they are now, into
-# $scratch/source as a commit of its own, and sets clone to it: make release
-# takes only a committed tree, and the package must hold what the other
-# tests built from this tree. Nothing of the project is changed; a file not
-# yet tracked is left out, as a fresh clone leaves it out.
-snapshot_clone() {
-  local commit
-  commit=$(git -C "$source_dir" -c user.name=osedition-tests \
-             -c user.email=tests@osedition.invalid stash create) || return 1
-  [ -n "$commit" ] || commit=$(git -C "$source_dir" rev-parse HEAD)
+# git as the tests use it on their own repositories: none of the person's
+# or the machine's configuration (identity, hooks, signing) applies.
+own_git() {
+  GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null git -c user.name=osedition-tests \
+    -c user.email=tests@osedition.invalid -c commit.gpgSign=false "$@"
+}
+
+# Copies the project's tracked files, as they are now in its working tree,
+# into $scratch/source, a repository of its own where they are one commit,
+# and sets clone to it: make release takes only a committed tree, and the
+# package must hold what the other tests built from this tree. The project
+# is only read, so this works in a copied checkout and in a shallow clone,
+# with edits or without; a file not yet tracked is left out, as a fresh
+# clone leaves it out.
+snapshot_checkout() {
   clone=$scratch/source
-  git clone -q --shared --no-checkout "$source_dir" "$clone" &&
-    git -C "$clone" checkout -q --detach "$commit"
+  mkdir -p "$clone" || return 1
+  local path
+  while IFS= read -r -d '' path; do
+    # A tracked file deleted from the working tree is deleted here too.
+    [ -e "$source_dir/$path" ] || [ -L "$source_dir/$path" ] || continue
+    mkdir -p "$clone/$(dirname "$path")" && cp -P "$source_dir/$path" "$clone/$path" || return 1
+  done < <(git -C "$source_dir" ls-files -z --cached) || return 1
+  own_git -C "$clone" init -q && own_git -C "$clone" add -A &&
+    own_git -C "$clone" commit -q --no-verify -m "the tests' snapshot"
 }
 
 # release DIST [VARIABLE=VALUE...]: make release in the clone into
-# $scratch/DIST; its output in $scratch/DIST.log.
+# $scratch/DIST, with the VARIABLEs on make's command line; its output in
+# $scratch/DIST.log. The person's signing and date variables, and make's
+# own, do not reach it: the tests' releases are their own.
 release() {
   local dist=$1
   shift
-  env -u MAKEFLAGS -u MAKELEVEL make -s -C "$clone" release DIST="$scratch/$dist" "$@" \
-    > "$scratch/$dist.log" 2>&1
+  mkdir -p "$(dirname "$scratch/$dist")" || return 1
+  env -u SIGN_KEY -u SIGN_CERT -u SIGN_PASSWORD_FILE -u SIGN_TIMESTAMP_URL \
+    -u SIGN_SHA256_ONLY -u SOURCE_DATE_EPOCH -u DIST -u OSEDITION_MAKE_SIGN_KEY \
+    -u OSEDITION_MAKE_SIGN_CERT -u OSEDITION_MAKE_SIGN_PASSWORD_FILE \
+    -u OSEDITION_MAKE_SIGN_TIMESTAMP_URL -u OSEDITION_MAKE_SIGN_SHA256_ONLY -u OSEDITION_MAKE_DIST \
+    -u MAKEFLAGS -u MAKELEVEL -u MFLAGS -u MAKEFILES -u GNUMAKEFLAGS \
+    make -s -C "$clone" release DIST="$scratch/$dist" "$@" > "$scratch/$dist.log" 2>&1
 }
