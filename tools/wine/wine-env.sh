@@ -5,11 +5,17 @@
 
 WINE64_LOADER=/usr/lib/wine/wine64
 WINE32_LOADER=/usr/lib/wine/wine
-BINFMT_DIR=/proc/sys/fs/binfmt_misc
-export WINEDEBUG=-all
+# Wine's own messages are off, but for the one that says a Windows version
+# name is not one Wine knows: Wine then answers as its default version, and
+# the tests must tell that from the version they asked for.
+export WINEDEBUG=-all,err+ver
 # No Mono or Gecko installer prompts; the tests need neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-QEMU_I386=/usr/bin/qemu-i386-static
+# The user-mode emulator of Debian's qemu-user; where the kernel cannot start
+# 32-bit x86 programs, binfmt_misc hands them to it. OSEDITION_BINFMT_DIR
+# names another folder in its place, for the tests of the rule below.
+QEMU_I386=/usr/bin/qemu-i386
+BINFMT_DIR=${OSEDITION_BINFMT_DIR:-/proc/sys/fs/binfmt_misc}
 QEMU_ENTRY=$BINFMT_DIR/qemu-i386
 
 # What Wine, qemu and these scripts themselves write to stderr, as opposed to
@@ -17,6 +23,36 @@ QEMU_ENTRY=$BINFMT_DIR/qemu-i386
 # "[wine] ..." from here, Wine's "wine: ..." notices and its debug channels
 # ("0024:fixme:...").
 WINE_OWN_STDERR='^(\[wine\] |wine: |([0-9a-f]{4}:)?(fixme|err|warn|trace):|qemu-i386: )'
+
+# wine_use_prefix DIR: Wine works in the prefix DIR, and keeps its menu
+# entries and file associations there too (winemenubuilder writes them
+# where XDG_DATA_HOME and XDG_CONFIG_HOME say, the person's home folder by
+# default). Turning the menu builder off instead makes the Wine server stop
+# after every other program, a second more for each start.
+wine_use_prefix() {
+  export WINEPREFIX=$1
+  export XDG_DATA_HOME=$1/xdg-data XDG_CONFIG_HOME=$1/xdg-config
+}
+
+# Starts a Wine server for $WINEPREFIX, unless one runs, that stays 30 s
+# after the last program ends: one that a program starts stops after 3 s,
+# and starting it again takes more than a second, so a series of runs
+# would start it again and again. Neither the server nor the services that
+# the first program starts (which hold on to that program's output until
+# the server stops) keep any of the caller's files open, so that nothing
+# that reads the caller's output waits for them: the first program is a
+# command that does nothing, with no output.
+wine_server_start() {
+  (
+    for fd in /proc/self/fd/*; do
+      fd=${fd##*/}
+      [[ $fd =~ ^[0-9]+$ ]] && [ "$fd" -gt 2 ] && eval "exec $fd>&-"
+    done
+    exec < /dev/null > /dev/null 2>&1
+    "$(dirname "$WINE64_LOADER")/wineserver" -p30 || exit 0
+    "$WINE64_LOADER" cmd /c exit
+  ) || true
+}
 
 # Prints a line to stderr, where ctest and make show it.
 wine_say() { echo "[wine] $*" >&2; }
@@ -26,50 +62,49 @@ wine_i386_runs() {
   "$WINE32_LOADER" --version >/dev/null 2>&1
 }
 
-# Prints the version of the installed qemu-i386-static (10.0.2, say), or
-# nothing when there is none.
+# Prints the version of the installed qemu-i386 (10.0.2, say), or nothing
+# when there is none.
 qemu_installed_version() {
-  "$QEMU_I386" --version 2>/dev/null | awk 'NR == 1 { print $3 }'
+  "$QEMU_I386" --version 2>/dev/null | sed -n '1s/^qemu-i386 version \([0-9][0-9.]*\).*/\1/p'
 }
 
-# True when the installed qemu-i386-static is 8 or newer. Older ones ignore
-# Wine's address-space reservations, so Wine probes its way down through
-# tens of thousands of mappings and a 32-bit start takes about a minute.
-qemu_is_fast() {
-  local version
-  version=$(qemu_installed_version)
-  [ -n "$version" ] && [ "${version%%.*}" -ge 8 ]
-}
-
-# True when binfmt_misc hands 32-bit x86 programs to qemu.
-i386_registered_with_qemu() {
-  grep -qs '^enabled' "$QEMU_ENTRY"
-}
-
-# Prints the version of the qemu that the registration runs. With the F
+# Prints the version of the qemu that starts 32-bit x86 programs here, or
+# nothing where the kernel starts them itself or nothing does. With the F
 # flag the kernel keeps the binary it opened at registration, so after an
-# upgrade it goes on running the old one.
-qemu_registered_version() {
-  QEMU_VERSION=1 "$WINE32_LOADER" 2>/dev/null | awk 'NR == 1 { print $3 }'
+# upgrade this is the old one until it is registered again.
+i386_qemu_version() {
+  QEMU_VERSION=1 "$WINE32_LOADER" 2>/dev/null | sed -n '1s/^qemu-i386 version \([0-9][0-9.]*\).*/\1/p'
 }
 
-# True when this kernel cannot start 32-bit x86 programs itself, so that
-# they run under qemu or not at all.
-i386_needs_qemu() {
-  i386_registered_with_qemu || ! wine_i386_runs
+# True when version $1 is 8 or newer. Older ones ignore Wine's address-space
+# reservations, so Wine probes its way down through tens of thousands of
+# mappings and a 32-bit start takes about a minute.
+qemu_version_is_fast() {
+  [ -n "$1" ] && [ "${1%%.*}" -ge 8 ]
 }
 
-# Prints how 32-bit Wine starts here: native, fast (qemu 8 or newer), slow
-# (an older qemu) or none (no qemu-i386-static to run it).
+# True when version $1 is older than version $2; false when either is
+# unknown.
+version_older() {
+  [ -n "$1" ] && [ -n "$2" ] && [ "$1" != "$2" ] &&
+    [ "$(printf '%s\n%s\n' "$1" "$2" | sort -V | head -n 1)" = "$1" ]
+}
+
+# Prints how 32-bit Wine starts here: native, fast (under qemu 8 or newer),
+# slow (under an older qemu) or none (it cannot start).
 i386_pace() {
-  if ! i386_needs_qemu; then
-    echo native
-  elif qemu_is_fast; then
-    echo fast
-  elif [ -n "$(qemu_installed_version)" ]; then
-    echo slow
-  else
+  local version
+  if ! wine_i386_runs; then
     echo none
+    return
+  fi
+  version=$(i386_qemu_version)
+  if [ -z "$version" ]; then
+    echo native
+  elif qemu_version_is_fast "$version"; then
+    echo fast
+  else
+    echo slow
   fi
 }
 
@@ -77,49 +112,90 @@ i386_pace() {
 # space reserved for its guest, or it cannot map the shared user data page.
 # qemu 8 and later (10.0.2 measured) start it without, and native 32-bit Wine
 # ignores the variable.
-if ! qemu_is_fast; then
+if ! qemu_version_is_fast "$(qemu_installed_version)"; then
   export QEMU_RESERVED_VA=0xffff0000
 fi
 
-# Registers the installed qemu-i386-static for 32-bit x86 programs with
-# binfmt_misc, in place of any earlier registration.
+# True when binfmt_misc hands 32-bit x86 programs to the installed
+# qemu-i386, through a registration of the project's own kind.
+i386_registered_by_us() {
+  [ "$(head -n 1 "$QEMU_ENTRY" 2>/dev/null)" = enabled ] &&
+    grep -qsx "interpreter $QEMU_I386" "$QEMU_ENTRY"
+}
+
+# True when this process may change the kernel's registrations.
+may_register() { [ "$(id -u)" -eq 0 ]; }
+
+# qemu_register [replace OLD_VERSION]: registers the installed qemu-i386
+# with binfmt_misc for 32-bit x86 programs, after removing the project's own
+# earlier registration (of qemu OLD_VERSION) when told to replace it, and
+# says on stderr what it changed and how to undo it.
 qemu_register() {
-  [ -e "$BINFMT_DIR/register" ] || mount -t binfmt_misc binfmt_misc "$BINFMT_DIR" 2>/dev/null
-  if [ -e "$QEMU_ENTRY" ]; then echo -1 > "$QEMU_ENTRY"; fi
+  local replaced=${1:-} old_version=${2:-}
+  if [ ! -e "$BINFMT_DIR/register" ]; then
+    mount -t binfmt_misc binfmt_misc "$BINFMT_DIR" 2>/dev/null || return 1
+    wine_say "set-up: mounted binfmt_misc on $BINFMT_DIR (undo: umount $BINFMT_DIR)"
+  fi
+  if [ "$replaced" = replace ]; then
+    echo -1 > "$QEMU_ENTRY" || return 1
+  fi
   # i386 ELF executables and shared objects; F opens the interpreter now,
   # so it works inside any mount namespace later.
   printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'"$QEMU_I386"':F' \
-    > "$BINFMT_DIR/register" 2>/dev/null
+    > "$BINFMT_DIR/register" 2>/dev/null || return 1
+  local what="registered"
+  [ "$replaced" = replace ] && what="removed the registration of qemu ${old_version:-unknown}, which is older or does not start 32-bit Wine, and registered"
+  wine_say "set-up: $what $QEMU_I386 (qemu $(qemu_installed_version)) with binfmt_misc as qemu-i386, for 32-bit x86 programs (undo: echo -1 > $QEMU_ENTRY)"
 }
 
-# Makes 32-bit Wine startable: natively where the kernel can, otherwise by
-# registering qemu-i386-static with binfmt_misc, which needs root, or by
-# registering it again when the registration runs an older binary than the
-# one installed. On failure, sets WINE_I386_REASON and returns 1.
+# Makes 32-bit Wine startable, changing the kernel's registrations only
+# where they are the project's own kind: a qemu-i386 entry whose interpreter
+# is $QEMU_I386. Such an entry is replaced when it runs an older qemu than
+# the installed one (after an upgrade) or does not start 32-bit Wine; where
+# there is none and 32-bit programs cannot start, the installed qemu is
+# registered. Registering needs root. Any other entry is left as it is, and
+# used when 32-bit Wine starts with it. On failure, sets WINE_I386_REASON
+# and returns 1.
 wine_enable_i386() {
-  if i386_registered_with_qemu; then
-    [ "$(qemu_registered_version)" = "$(qemu_installed_version)" ] && wine_i386_runs && return 0
-  elif wine_i386_runs; then
-    return 0
-  fi
+  local interpreter replace="" old_version=""
   if [ ! -x "$WINE32_LOADER" ]; then
     WINE_I386_REASON="32-bit Wine ($WINE32_LOADER) is not installed"
     return 1
   fi
+  if [ -e "$QEMU_ENTRY" ]; then
+    interpreter=$(sed -n 's/^interpreter //p' "$QEMU_ENTRY")
+    if [ "$interpreter" != "$QEMU_I386" ]; then
+      wine_i386_runs && return 0
+      WINE_I386_REASON="32-bit Wine does not start with the qemu-i386 registration of binfmt_misc, which is not this project's (its interpreter is ${interpreter:-unknown}, not $QEMU_I386), so it is left as it is"
+      return 1
+    fi
+    if [ "$(head -n 1 "$QEMU_ENTRY")" != enabled ]; then
+      wine_i386_runs && return 0
+      WINE_I386_REASON="the qemu-i386 registration of binfmt_misc is disabled, and is left so (echo 1 > $QEMU_ENTRY enables it)"
+      return 1
+    fi
+    if wine_i386_runs; then
+      old_version=$(i386_qemu_version)
+      version_older "$old_version" "$(qemu_installed_version)" || return 0
+    fi
+    replace=replace
+  elif wine_i386_runs; then
+    return 0
+  fi
   if [ ! -x "$QEMU_I386" ]; then
-    WINE_I386_REASON="this kernel cannot start 32-bit x86 programs and qemu-i386-static is not installed"
+    WINE_I386_REASON="this kernel cannot start 32-bit x86 programs and qemu-user ($QEMU_I386) is not installed; run make deps as root to install it"
     return 1
   fi
-  if [ "$(id -u)" -ne 0 ]; then
-    # A registration of another qemu still runs them.
-    wine_i386_runs && return 0
-    WINE_I386_REASON="this kernel cannot start 32-bit x86 programs and registering qemu-i386 with binfmt_misc needs root"
+  if ! may_register; then
+    WINE_I386_REASON="this kernel cannot start 32-bit x86 programs, and registering qemu-i386 with binfmt_misc${replace:+ again (it runs an older qemu than the installed one)} needs root; run make deps as root to register it"
     return 1
   fi
-  wine_say "registering qemu-i386-static $(qemu_installed_version) with binfmt_misc for 32-bit x86 programs"
-  qemu_register
+  if ! qemu_register $replace "$old_version"; then
+    WINE_I386_REASON="cannot register qemu-i386 with binfmt_misc in $BINFMT_DIR"
+    return 1
+  fi
   if ! wine_i386_runs; then
-    WINE_I386_REASON="32-bit Wine does not start even with qemu-i386-static registered"
+    WINE_I386_REASON="32-bit Wine does not start even with qemu-i386 registered"
     return 1
   fi
 }
@@ -129,7 +205,10 @@ wine_enable_i386() {
 # Only a folder that is empty or carries our marker is ever used: any other
 # folder may hold someone's own Windows programs and settings, so the run
 # stops and names it. Ours is emptied and made again when another Wine made
-# it; the marker is written first, so that a creation cut short is ours too.
+# it, or when it was made without its 32-bit half (32-bit Wine could not
+# start then) and 32-bit Wine starts now. The marker is written first, so
+# that a creation cut short is ours too; once the prefix is complete it
+# holds the Wine version and "32-bit half: yes" or "no".
 wine_prefix_ensure() {
   local marker="$WINEPREFIX/.osedition-prefix"
   local wine_version
@@ -141,18 +220,21 @@ wine_prefix_ensure() {
   mkdir -p "$WINEPREFIX" || return 1
   (
     flock 9
-    if [ -f "$marker" ] && [ "$(cat "$marker")" = "$wine_version" ]; then
-      exit 0
-    fi
-    if [ ! -f "$marker" ] && [ -n "$(ls -A "$WINEPREFIX")" ]; then
+    if [ -f "$marker" ] && [ "$(sed -n 1p "$marker")" = "$wine_version" ]; then
+      [ "$(sed -n 's/^32-bit half: //p' "$marker")" = yes ] && exit 0
+      wine_enable_i386 || exit 0
+      wine_say "the Wine prefix $WINEPREFIX was made without its 32-bit half, and 32-bit Wine starts now: making it again"
+    elif [ ! -f "$marker" ] && [ -n "$(ls -A "$WINEPREFIX")" ]; then
       wine_say "$WINEPREFIX is not empty and was not made by osedition's tests (no .osedition-prefix in it): it is left as it is. Name a new or empty folder with --prefix, or remove this one yourself if nothing in it is needed"
       exit 1
     fi
-    local with32="64-bit only"
-    # A prefix made while 32-bit Wine can start gets the WoW64 half too.
-    wine_enable_i386 2>/dev/null && with32="with its 32-bit half, under emulation if need be"
-    wine_say "creating the Wine prefix $WINEPREFIX ($with32): once, about 20 s, or a few minutes where 32-bit Wine is slow"
+    local half=no
+    wine_enable_i386 && half=yes
+    wine_say "creating the Wine prefix $WINEPREFIX ($([ "$half" = yes ] && echo "with its 32-bit half" || echo "64-bit only: 32-bit Wine cannot start")): once, about 20 s, or minutes where 32-bit Wine is slow"
     echo creating > "$marker"
+    # Not under a Wine server that still has the old prefix open.
+    "$(dirname "$WINE64_LOADER")/wineserver" -k 2>/dev/null
+    "$(dirname "$WINE64_LOADER")/wineserver" -w 2>/dev/null
     find "$WINEPREFIX" -mindepth 1 -maxdepth 1 ! -name .osedition-prefix -exec rm -rf {} +
     local started=$SECONDS
     "$WINE64_LOADER" wineboot --init >/dev/null 2>&1
@@ -161,7 +243,7 @@ wine_prefix_ensure() {
       wine_say "wineboot did not create the prefix"
       exit 1
     fi
-    echo "$wine_version" > "$marker"
+    printf '%s\n32-bit half: %s\n' "$wine_version" "$half" > "$marker"
     wine_say "Wine prefix ready after $((SECONDS - started)) s"
   ) 9< "$WINEPREFIX"
 }
