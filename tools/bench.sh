@@ -11,22 +11,22 @@ set -u
 top=$(realpath "$(dirname "$0")/..")
 cd "$top" || exit 1
 source tools/wine/wine-env.sh
-export WINEPREFIX=$top/build/wine-prefix
+wine_use_prefix "$top/build/wine-prefix"
 runner=(tools/wine/run-under-wine.sh --prefix "$WINEPREFIX")
 program=build/win64/osedition.exe
 empty=build/win64/tests/empty_program.exe
 program32=build/win32/osedition.exe
 empty32=build/win32/tests/empty_program.exe
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"; "$(dirname "$WINE64_LOADER")/wineserver" -k 2>/dev/null' EXIT
+trap 'rm -rf "$scratch"' EXIT
 
-# Wine answers each of them as Server 2008 (the runner records it per
-# program, cmd.exe and wmic.exe included), and one wineserver serves every
-# run, as on a running system.
+# Wine answers each of them as Server 2008 (the runner sets it per program,
+# cmd.exe and wmic.exe included), and one Wine server, which the runner
+# started to stay 30 s after the last program, serves every run, as on a
+# running system.
 for command in "$program" "$empty" "$program32" "$empty32" cmd wmic; do
   OSEDITION_WINDOWS_VERSION=win2008 "${runner[@]}" "$command" /? >/dev/null 2>&1
 done
-"$(dirname "$WINE64_LOADER")/wineserver" -p
 echo "osedition prints: \"$("$WINE64_LOADER" "$program")\" (64-bit), \"$("$WINE32_LOADER" "$program32")\" (32-bit)"
 # The peers must answer as Server 2008 too, or they would be timed on
 # another path.
@@ -98,6 +98,10 @@ count() {
 }
 scripted=$(count build/host/tests/osedition_scripted)
 floor=$(count build/host/tests/empty_program)
+if ! [[ $scripted =~ ^[0-9]+$ && $floor =~ ^[0-9]+$ ]]; then
+  echo "FAIL: callgrind counted no instructions ('$scripted', '$floor')"
+  exit 1
+fi
 printf "%-40s %12s\n" "osedition on the scripted Vista Ultimate" "$scripted"
 printf "%-40s %12s\n" "empty program" "$floor"
 awk -v s="$scripted" -v f="$floor" 'BEGIN { printf "ratio %.4f (%d instructions more)\n", s / f, s - f }'

@@ -9,12 +9,12 @@
 set -u
 cd "$(dirname "$0")/.." || exit 1
 allow_skips=${ALLOW_SKIPS:-0}
+[ $# -gt 0 ] || { echo "usage: test.sh PRESET..." >&2; exit 2; }
 
 # skipped_tests JUNIT: one line per test that did not run, from ctest's
 # JUnit report: its name and the first "SKIPPED: ..." line it printed, or
 # else the reason ctest gives.
 skipped_tests() {
-  [ -f "$1" ] || return 0
   awk '
     function text(s) {
       gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s)
@@ -38,7 +38,18 @@ skipped_tests() {
 
 failed=""
 skipped=""
-tools/lint.sh || failed=" lint"
+timings=""
+# timed NAME COMMAND...: runs COMMAND, and notes how long it took.
+timed() {
+  local name=$1 started=$EPOCHREALTIME status
+  shift
+  "$@"
+  status=$?
+  timings+=$(awk -v name="$name" -v from="$started" -v to="$EPOCHREALTIME" \
+    'BEGIN { printf "  %-10s %6.1f s", name, to - from }')$'\n'
+  return "$status"
+}
+timed lint tools/lint.sh || failed=" lint"
 rm -rf build/win64/wine-report build/win32/wine-report
 for preset in "$@"; do
   echo "== tests of $preset"
@@ -48,11 +59,19 @@ for preset in "$@"; do
   esac
   junit=$PWD/build/$preset/Testing/junit.xml
   rm -f "$junit"
-  ctest --preset "$preset" --output-junit "$junit" || failed="$failed $preset"
+  timed "$preset" ctest --preset "$preset" --output-junit "$junit" || failed="$failed $preset"
+  if [ ! -f "$junit" ]; then
+    # Without the report, what was skipped cannot be told.
+    echo "no test report from $preset ($junit)"
+    failed="$failed $preset-report"
+    continue
+  fi
   these=$(skipped_tests "$junit")
   [ -n "$these" ] && skipped+=$these$'\n'
 done
 tools/wine-summary.sh
+echo "Time taken:"
+printf '%s' "$timings"
 
 if [ -n "$skipped" ]; then
   echo "Skipped, so not proven here:"

@@ -5,7 +5,8 @@
 # New inputs go to WORK_CORPUS; the committed seeds in SEED_CORPUS are only
 # read. An input that makes the target fail is kept in ARTIFACT_DIR, and
 # its path is printed with the command that replays it. Exits 1 when the
-# target failed, whatever libFuzzer's own exit status.
+# target failed, whatever libFuzzer's own exit status, and when it ran no
+# input at all.
 set -u
 fuzzer=$1 work_corpus=$2 seed_corpus=$3 artifacts=$4
 seconds=${OSEDITION_FUZZ_SECONDS:-15}
@@ -18,9 +19,15 @@ echo "$(basename "$fuzzer") for $seconds s"
   -artifact_prefix="$artifacts/" "$work_corpus" "$seed_corpus" > "$log" 2>&1
 status=$?
 grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log"
-if [ "$status" -eq 0 ]; then
+executed=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\)$/\1/p' "$log")
+if [ "$status" -eq 0 ] && [ "${executed:-0}" -gt 0 ]; then
   echo PASS
   exit 0
+fi
+if [ "$status" -eq 0 ]; then
+  echo "FAIL: $(basename "$fuzzer") ran no input:"
+  tail -n 20 "$log"
+  exit 1
 fi
 echo "FAIL: $(basename "$fuzzer") exited with status $status:"
 grep -E -A 12 '^==[0-9]+==|runtime error|deadly signal' "$log" | head -n 40

@@ -25,8 +25,11 @@ subsystem=$(awk '$1 == "Subsystem" { print $2; exit }' <<< "$headers")
 major=$(awk '$1 == "MajorSubsystemVersion" { print $2; exit }' <<< "$headers")
 minor=$(awk '$1 == "MinorSubsystemVersion" { print $2; exit }' <<< "$headers")
 if [ "$format" = pe32 ]; then oldest=501; else oldest=502; fi
-[ $((major * 100 + minor)) -le "$oldest" ] ||
+if ! [[ $major =~ ^[0-9]+$ && $minor =~ ^[0-9]+$ ]]; then
+  fail "no subsystem version in the headers: '$major.$minor'"
+elif [ $((10#$major * 100 + 10#$minor)) -gt "$oldest" ]; then
   fail "subsystem version $major.$minor: Windows XP refuses to load it"
+fi
 
 dlls=$(awk '/DLL Name:/ { print tolower($3) }' <<< "$headers" | sort -u | tr '\n' ' ')
 [ "$dlls" = "kernel32.dll msvcrt.dll " ] || fail "imports from $dlls, expected kernel32.dll msvcrt.dll only"

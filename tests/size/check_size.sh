@@ -1,9 +1,14 @@
 #!/bin/bash
 # Checks that the program costs little more than doing nothing:
 #   check_size.sh PROGRAM EMPTY_PROGRAM MAX_RATIO
-# both built by the same toolchain with the same flags, and stripped.
+# both built by the same toolchain with the same flags and resources, and
+# stripped. A missing or empty program fails the check.
 set -u
 program=$1 empty=$2 max_ratio=$3
+[[ $max_ratio =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "FAIL: the largest ratio is a number, not '$max_ratio'"; exit 1; }
+for file in "$program" "$empty"; do
+  [ -f "$file" ] && [ -s "$file" ] || { echo "FAIL: $file is missing or empty"; exit 1; }
+done
 program_size=$(stat -c %s "$program")
 empty_size=$(stat -c %s "$empty")
 ratio=$(awk -v p="$program_size" -v e="$empty_size" 'BEGIN { printf "%.3f", p / e }')

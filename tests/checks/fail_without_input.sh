@@ -1,0 +1,54 @@
+#!/bin/bash
+# Every check script fails when what it checks did not happen: its input
+# is missing or empty, or what should make it is a stand-in that makes
+# nothing. None may pass, and none may skip (exit 77) instead.
+#   fail_without_input.sh FOLDER
+# It works in a scratch folder of its own inside FOLDER.
+set -u
+here=$(dirname "$(realpath "$0")")
+tests=$here/..
+top=$here/../..
+source "$tests/test-lib.sh"
+make_scratch "$1"
+missing=$scratch/missing.exe
+: > "$scratch/empty.exe"
+echo 'not a program' > "$scratch/text.exe"
+# Stand-ins that do nothing, and succeed: a cmake, an objdump and a fuzzer.
+mkdir "$scratch/bin"
+printf '#!/bin/sh\nexit 0\n' > "$scratch/bin/cmake"
+chmod +x "$scratch/bin/cmake"
+
+# name|command, run by bash with the scratch folder as $1
+cases=(
+  "size: programs missing|\"\$2\"/size/check_size.sh \"\$1/missing.exe\" \"\$1/missing.exe\" 1.15"
+  "size: programs empty|\"\$2\"/size/check_size.sh \"\$1/empty.exe\" \"\$1/empty.exe\" 1.15"
+  "size: the largest ratio not a number|\"\$2\"/size/check_size.sh \"\$1/text.exe\" \"\$1/text.exe\" many"
+  "reproducible: a cmake that builds nothing|PATH=\"\$1/bin:\$PATH\" \"\$2\"/reproducible/check_reproducible.sh \"\$3\" win32 \"\$1/text.exe\" \"\$1/builds\""
+  "reproducible: the preset's program missing|\"\$2\"/reproducible/check_reproducible.sh \"\$3\" win32 \"\$1/missing.exe\" \"\$1/builds\""
+  "PE headers: an objdump that prints nothing|\"\$2\"/pe/check_pe_headers.sh true \"\$1/text.exe\" pe32"
+  "PE headers: program missing|\"\$2\"/pe/check_pe_headers.sh objdump \"\$1/missing.exe\" pe32"
+  "version resource: program missing|\"\$2\"/resource/check_version_resource.sh 1.0.0 probe.exe \"\$1/missing.exe\" true"
+  "manifest: program missing|\"\$2\"/resource/check_manifest.sh probe.exe \"\$1/missing.exe\" true"
+  "manifest: not a program|\"\$2\"/resource/check_manifest.sh probe.exe \"\$1/text.exe\" true"
+  "output: program missing|\"\$2\"/program/check_output.sh '' \"\$1/missing.exe\""
+  "fuzz: fuzzer missing|\"\$2\"/fuzz/run_fuzzer.sh \"\$1/missing\" \"\$1/corpus\" \"\$1/seeds\" \"\$1/failing\""
+  "fuzz: a fuzzer that runs no input|\"\$2\"/fuzz/run_fuzzer.sh true \"\$1/corpus\" \"\$1/seeds\" \"\$1/failing\""
+  "Wine case: no version it stands for|\"\$2\"/wine/check_on_wine.sh vista probe.exe \"\$1/missing.exe\" true"
+  "expected text: no probe answer|\"\$2\"/wine/expected_edition.sh"
+  "signed programs on Wine: none left|\"\$2\"/release/check_signed_on_wine.sh \"\$1/no-signed\" \"\$1/missing.exe\" \"\$1/missing.exe\" true"
+  "release: no built programs|\"\$2\"/release/check_release.sh \"\$3\" \"\$1/release\" \"\$1/missing.exe\" \"\$1/missing.exe\""
+  "make test: no presets|\"\$3\"/tools/test.sh"
+  "make run: program missing|\"\$3\"/tools/show-run.sh \"\$1/missing.exe\""
+  "make fuzz: seconds not a number|\"\$3\"/tools/fuzz.sh soon"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r name command <<< "$case"
+  said=$(bash -c "$command" _ "$scratch" "$tests" "$top" 2>&1 < /dev/null)
+  status=$?
+  if [ "$status" -eq 0 ] || [ "$status" -eq 77 ]; then
+    fail "$name: exit status $status; said: $(tail -n 3 <<< "$said")"
+  else
+    echo "$name: fails (exit status $status): $(grep -m 1 -E 'FAIL|usage|missing|no |not ' <<< "$said" | cut -c1-160)"
+  fi
+done
+finish
