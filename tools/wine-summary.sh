@@ -2,7 +2,7 @@
 # Prints what the Wine tests of the last `make test` saw, both builds side
 # by side for every Windows version: what Wine reported and what osedition
 # printed. A row without a result belongs to a case that failed, was
-# skipped or was not run; a note from the build says when a set shrank.
+# skipped or was not run.
 set -u
 cd "$(dirname "$0")/.." || exit 1
 builds=(win64 win32)
@@ -20,9 +20,4 @@ for report in $reports; do
       printf '%-10s %-6s %s\n' "$version" "${build#win}-bit" "no result: failed, skipped or not run"
     fi
   done
-done
-for build in "${builds[@]}"; do
-  if [ -s "build/$build/wine-matrix-note.txt" ]; then
-    echo "note: $(cat "build/$build/wine-matrix-note.txt")"
-  fi
 done

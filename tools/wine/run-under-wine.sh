@@ -37,28 +37,40 @@ done
 [ $# -ge 1 ] || usage
 [ -n "$windows" ] ||
   usage "state the Windows version Wine answers as: --windows VERSION or OSEDITION_WINDOWS_VERSION (vista, win2008, winxp, ...)"
-export WINEPREFIX
-WINEPREFIX=$(realpath -m "$prefix")
+wine_use_prefix "$(realpath -m "$prefix")"
 program=$1
 shift
 
 loader=$WINE64_LOADER
 if [ -f "$program" ] && [ "$(pe_bits "$program")" = 32 ]; then
-  if ! wine_enable_i386; then
+  # The project's own registration, which set-up saw start 32-bit Wine,
+  # spares starting the loader once more to see whether it starts.
+  if ! i386_registered_by_us && ! wine_i386_runs && ! wine_enable_i386; then
     echo "SKIPPED: cannot run the 32-bit $program: $WINE_I386_REASON" >&2
     exit 77
   fi
   loader=$WINE32_LOADER
 fi
 wine_prefix_ensure || exit 1
+wine_server_start
 
 # Wine looks its application defaults up by file name: cmd.exe, not cmd.
+# Setting one starts a Wine program, a fifth of a second. Wine keeps its
+# registry when its server stops (it saves it even when killed with
+# wineserver -k), and in a prefix of the project's only this script sets
+# application defaults, so a name that the record in the prefix shows set
+# to VERSION already is not set again. Making the prefix anew empties the
+# record.
+record=$WINEPREFIX/.osedition-versions
 for name in "$(basename "$program")" "${also[@]}"; do
   case ${name,,} in *.exe) ;; *) name=$name.exe ;; esac
+  [ "$(cat "$record/${name,,}" 2>/dev/null)" = "$windows" ] && continue
   "$WINE64_LOADER" reg add "HKCU\\Software\\Wine\\AppDefaults\\$name" \
     /v Version /d "$windows" /f >/dev/null 2>&1 || {
     echo "cannot set the Windows version of $name to $windows" >&2
     exit 1
   }
+  mkdir -p "$record" && printf '%s\n' "$windows" > "$record/${name,,}.new" &&
+    mv "$record/${name,,}.new" "$record/${name,,}"
 done
 exec "$loader" "$program" "$@"
