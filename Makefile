@@ -1,72 +1,101 @@
 # The two commands: `make run` runs the program's main job, `make test` runs
-# every test. Both install what they need with apt-get when it is missing.
-PRESETS := host host-asan fuzz win64 win32
+# every test. Each command first installs with apt-get the packages it needs
+# when they are missing (tools/ensure-packages.sh).
+PRESETS ?= host host-asan fuzz win64 win32
+ALLOW_SKIPS ?= 0
+FUZZ_SECONDS ?= 600
+DIST ?= dist
 JOBS := $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
-# One make run, and the make calls its tests start, share these: set-up
-# says a warning, and tries a package suite it cannot reach, once a run.
-ifndef OSEDITION_MAKE_RUN
-OSEDITION_MAKE_RUN := $(shell date +%s.%N)
-OSEDITION_SETUP_MEMO := $(CURDIR)/build/setup-memo
+# CMake cannot configure a build in a folder whose path holds one of these
+# characters; every command stops at once, saying so. (Blanks, apostrophes
+# and the like are fine.)
+hash := \#
+unbuildable := $(strip $(foreach character,$$ " \ ; $(hash),$(if $(findstring $(character),$(CURDIR)),$(character))))
+ifneq ($(unbuildable),)
+$(error CMake cannot build in a folder whose path holds the character $(unbuildable): $(CURDIR); move the checkout to a path without it)
 endif
-export OSEDITION_MAKE_RUN OSEDITION_SETUP_MEMO
 
-.PHONY: all deps build test run bench fuzz lint release clean
+# What make is given for these reaches the scripts as data, in the
+# environment, exactly as it was written: make neither expands it (a $
+# stays a $) nor pastes it into a command line, where a quote would end it
+# and a backtick would run.
+unexport PRESETS ALLOW_SKIPS FUZZ_SECONDS DIST SIGN_KEY SIGN_CERT \
+  SIGN_PASSWORD_FILE SIGN_TIMESTAMP_URL SIGN_SHA256_ONLY
+export OSEDITION_MAKE_PRESETS = $(value PRESETS)
+export OSEDITION_MAKE_ALLOW_SKIPS = $(value ALLOW_SKIPS)
+export OSEDITION_MAKE_FUZZ_SECONDS = $(value FUZZ_SECONDS)
+export OSEDITION_MAKE_DIST = $(value DIST)
+export OSEDITION_MAKE_SIGN_KEY = $(value SIGN_KEY)
+export OSEDITION_MAKE_SIGN_CERT = $(value SIGN_CERT)
+export OSEDITION_MAKE_SIGN_PASSWORD_FILE = $(value SIGN_PASSWORD_FILE)
+export OSEDITION_MAKE_SIGN_TIMESTAMP_URL = $(value SIGN_TIMESTAMP_URL)
+export OSEDITION_MAKE_SIGN_SHA256_ONLY = $(value SIGN_SHA256_ONLY)
+
+.PHONY: all deps release build test run bench fuzz lint clean
+.PHONY: locked-build locked-test locked-run locked-bench locked-fuzz locked-lint locked-clean
 
 all: build
 
+# Every package any command needs; as root, also what fast 32-bit Wine
+# needs here (see README.md, "What set-up changes").
 deps:
-	@tools/ensure-packages.sh
-
-# Configures and builds every preset.
-build: deps
-	@for preset in $(PRESETS); do \
-	  cmake --preset $$preset >/dev/null && \
-	  cmake --build --preset $$preset -j$(JOBS) || exit 1; \
-	done
-
-# Static analysis, then every preset's tests: the host suites, the bounded
-# fuzz runs, the Windows builds' binaries and their runs on Wine. All run;
-# the run fails if any failed, or if any was skipped, unless ALLOW_SKIPS=1.
-ALLOW_SKIPS ?= 0
-test: build
-	@ALLOW_SKIPS=$(ALLOW_SKIPS) tools/test.sh $(PRESETS)
-
-# Builds the 32-bit program and shows what it prints.
-run: deps
-	@cmake --preset win32 >/dev/null
-	@cmake --build --preset win32 --target osedition -j$(JOBS)
-	@tools/show-run.sh build/win32/osedition.exe
-
-clean:
-	rm -rf build
+	@tools/ensure-packages.sh test
 
 # The release package of the last commit: both programs built from clean,
 # README and LICENSE in dist/osedition-<version>-windows.zip, with
 # dist/BUILDINFO and dist/SHA256SUMS. Signed with osslsigncode when SIGN_KEY
-# and SIGN_CERT are given (see README.md).
-DIST ?= dist
-release: deps
-	@SIGN_KEY="$(SIGN_KEY)" SIGN_CERT="$(SIGN_CERT)" \
-	  SIGN_PASSWORD_FILE="$(SIGN_PASSWORD_FILE)" SIGN_TIMESTAMP_URL="$(SIGN_TIMESTAMP_URL)" \
-	  SIGN_SHA256_ONLY="$(SIGN_SHA256_ONLY)" tools/release.sh "$(DIST)"
+# and SIGN_CERT are given (see README.md). It works in a scratch folder of
+# its own, so it needs no lock.
+release:
+	@SIGN_KEY=$$OSEDITION_MAKE_SIGN_KEY SIGN_CERT=$$OSEDITION_MAKE_SIGN_CERT \
+	  SIGN_PASSWORD_FILE=$$OSEDITION_MAKE_SIGN_PASSWORD_FILE \
+	  SIGN_TIMESTAMP_URL=$$OSEDITION_MAKE_SIGN_TIMESTAMP_URL \
+	  SIGN_SHA256_ONLY=$$OSEDITION_MAKE_SIGN_SHA256_ONLY tools/release.sh "$$OSEDITION_MAKE_DIST"
+
+# These share build/ and its Wine prefix: one at a time per checkout. Each
+# runs its locked- rule below under build/make.lock; a second one waits,
+# saying for which.
+build test run bench fuzz lint clean:
+	@tools/one-run-at-a-time.sh "make $@" $(MAKE) locked-$@
+
+# Configures and builds every preset (PRESETS).
+locked-build:
+	@tools/ensure-packages.sh test
+	@set -f; tools/build.sh $$OSEDITION_MAKE_PRESETS
+
+# Static analysis, then every preset's tests: the host suites, the bounded
+# fuzz runs, the Windows builds' binaries and their runs on Wine. All run;
+# the run fails if any failed, or if any was skipped, unless ALLOW_SKIPS=1.
+locked-test: locked-build
+	@set -f; ALLOW_SKIPS=$$OSEDITION_MAKE_ALLOW_SKIPS tools/test.sh $$OSEDITION_MAKE_PRESETS
+
+# Builds the 32-bit program and shows what it prints; fails when it could
+# not run.
+locked-run:
+	@tools/ensure-packages.sh wine
+	@cmake --preset win32 >/dev/null
+	@cmake --build --preset win32 --target osedition -j$(JOBS)
+	@tools/show-run.sh build/win32/osedition.exe
 
 # Speed beside the empty program and the tools people use instead.
-bench: deps
-	@$(MAKE) build PRESETS="host win64 win32" >/dev/null
+locked-bench:
+	@tools/ensure-packages.sh test
+	@tools/build.sh host win64 win32 >/dev/null
 	@tools/bench.sh
 
 # The fuzz targets for longer: FUZZ_SECONDS each (default 600), through
 # the fuzz preset's tests. A failing input stays under build/fuzz, and the
 # command that replays it is printed.
-FUZZ_SECONDS ?= 600
-fuzz: deps
-	@cmake --preset fuzz >/dev/null
-	@cmake --build --preset fuzz -j$(JOBS)
-	@OSEDITION_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --preset fuzz --verbose \
-	  --timeout $$(( $(FUZZ_SECONDS) + 300 ))
+locked-fuzz:
+	@tools/ensure-packages.sh fuzz
+	@tools/fuzz.sh "$$OSEDITION_MAKE_FUZZ_SECONDS"
 
-lint: deps
-	@cmake --preset host >/dev/null
+locked-lint:
+	@tools/ensure-packages.sh lint
 	@tools/lint.sh
+
+# Everything in build/ but the lock that this run holds.
+locked-clean:
+	@find build -mindepth 1 -maxdepth 1 ! -name make.lock -exec rm -rf {} +
