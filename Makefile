@@ -75,7 +75,7 @@ locked-test: locked-build
 # not run.
 locked-run:
 	@tools/ensure-packages.sh wine
-	@cmake --preset win32 >/dev/null
+	@tools/configure.sh win32
 	@cmake --build --preset win32 --target osedition -j$(JOBS)
 	@tools/show-run.sh build/win32/osedition.exe
 

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.." || exit 1
 [ $# -gt 0 ] || { echo "usage: build.sh PRESET..." >&2; exit 2; }
 for preset in "$@"; do
   started=$SECONDS
-  cmake --preset "$preset" >/dev/null &&
+  tools/configure.sh "$preset" &&
     cmake --build --preset "$preset" -j"$(nproc)" || exit 1
   echo "== built $preset in $((SECONDS - started)) s"
 done

@@ -147,10 +147,11 @@ if ! qemu_version_is_fast "$(qemu_installed_version)"; then
   fi
   echo "Installing qemu-user from $codename-backports, for fast 32-bit Wine..."
   if [ -e "$backports_list" ] && apt-get update -q >/dev/null 2>&1 &&
-     install_alone "$codename-backports" qemu-user &&
-     qemu_version_is_fast "$(qemu_installed_version)"; then
+     install_alone "$codename-backports" qemu-user; then
     [ "$added_list" -eq 0 ] ||
       echo "set-up: added the apt source $backports_list for $codename-backports (undo: rm $backports_list; apt-get update)"
+    qemu_version_is_fast "$(qemu_installed_version)" ||
+      note "qemu-user from $codename-backports is $(qemu_installed_version), older than 8."
   else
     # Unreachable: apt is left as it was, and the stable suite's qemu is
     # the slow fallback.

@@ -9,6 +9,6 @@ if ! [[ $seconds =~ ^[0-9]{1,7}$ ]] || [ "$seconds" -eq 0 ]; then
   echo "FUZZ_SECONDS is a number of seconds, not '$seconds'" >&2
   exit 2
 fi
-cmake --preset fuzz >/dev/null || exit 1
+tools/configure.sh fuzz || exit 1
 cmake --build --preset fuzz -j"$(nproc)" || exit 1
 OSEDITION_FUZZ_SECONDS=$seconds ctest --preset fuzz --verbose --timeout $((seconds + 300))

@@ -6,7 +6,7 @@
 set -u
 cd "$(dirname "$0")/.."
 sources=(app/*.cpp edition/*.cpp text/*.cpp standin/*.cpp)
-cmake --preset host -B build/lint -DBUILD_TESTING=OFF >/dev/null || exit 1
+tools/configure.sh host -B build/lint -DBUILD_TESTING=OFF || exit 1
 failed=0
 echo "clang-tidy: ${#sources[@]} files"
 findings=$(clang-tidy -p build/lint --quiet "${sources[@]}" 2>&1) || failed=1
