@@ -60,6 +60,5 @@ echo "Signatures: $signatures"
 echo "Build-Architecture: $(dpkg --print-architecture)"
 echo "Build-Environment: PATH=$build_path LC_ALL=C TZ=UTC SOURCE_DATE_EPOCH=$epoch, umask 022, HOME and TMPDIR empty folders of its own; nothing else"
 echo "Build-Packages:"
-for package in $packages; do
-  echo " $package (= $(dpkg-query -W -f='${Version}' "$package"))"
-done
+# shellcheck disable=SC2086 # one package name a word
+dpkg-query -W -f=' ${Package} (= ${Version})\n' $packages | sort -u

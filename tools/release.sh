@@ -117,24 +117,23 @@ isolated() {
     LC_ALL=C TZ=UTC SOURCE_DATE_EPOCH="$epoch" "$@"
 }
 
-# The commit's files as git stores them: no filter, end-of-line conversion
-# or attribute of this checkout or its configuration applies.
+# The commit's files, written out by git archive and then checked blob by
+# blob against the commit, so that no filter, end-of-line conversion or
+# export attribute of this checkout or its configuration can change one or
+# leave one out unnoticed.
 source=$scratch/source
 mkdir "$source"
-git -C "$top" ls-tree -r -d -z --name-only --full-tree HEAD |
-  (cd "$source" && xargs -0 -r mkdir -p)
-git -C "$top" ls-tree -r -z --full-tree HEAD | while IFS= read -r -d '' entry; do
-  read -r mode type object <<< "${entry%%$'\t'*}"
-  path=$source/${entry#*$'\t'}
-  case $mode in
-    100644 | 100755)
-      git -C "$top" cat-file blob "$object" > "$path"
-      [ "$mode" = 100644 ] || chmod 755 "$path"
-      ;;
-    120000) ln -s "$(git -C "$top" cat-file blob "$object")" "$path" ;;
-    *) die "cannot write out ${entry#*$'\t'}, a $type of mode $mode" ;;
-  esac
-done
+git -C "$top" -c core.autocrlf=false -c core.eol=lf -c core.attributesFile=/dev/null \
+  archive --format=tar HEAD | tar -x -C "$source" ||
+  die "cannot write out the files of $commit"
+git -C "$top" ls-tree -r --full-tree --format='%(objectname) %(path)' HEAD > "$scratch/commit-files"
+# Whole paths: git takes a relative one from the top of the checkout
+# that the scratch folder is in.
+folder=$source awk '{ sub(/^[^ ]* /, ""); print ENVIRON["folder"] "/" $0 }' "$scratch/commit-files" |
+  git hash-object --no-filters --stdin-paths > "$scratch/written-blobs" ||
+  die "git archive left a file of $commit out: an export attribute of this checkout?"
+[ "$(cut -d' ' -f1 "$scratch/commit-files")" = "$(cat "$scratch/written-blobs")" ] ||
+  die "the files that git archive wrote out of $commit differ from it: a filter or attribute of this checkout changed them"
 
 # build PRESET: a clean configuration and build of the program, its output
 # in PRESET.log. Both presets build at once.

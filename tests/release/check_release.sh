@@ -18,10 +18,12 @@
 #   files, `sha256sum -c SHA256SUMS` must pass. BUILDINFO must name the
 #   commit, its time, the environment and the installed versions of the
 #   packages that made the programs.
-# - A tree with an edited tracked file, and a DIST_DIR holding anything but
-#   a release's files (a file, or a folder named as a release's zip), must be
-#   refused with a message that names it, and be left as it was; so must a
-#   file put into DIST_DIR while the release is being built.
+# - A tree with an edited tracked file, or with git attributes that change
+#   what git archive writes out of the commit, and a DIST_DIR holding
+#   anything but a release's files (a file, or a folder named as a
+#   release's zip), must be refused with a message that names it, and be
+#   left as it was; so must a file put into DIST_DIR while the release is
+#   being built.
 set -u
 source_dir=$1 folder=$2 program32=$3 program64=$4
 source "$(dirname "$(realpath "$0")")/release-lib.sh"
@@ -132,6 +134,18 @@ expect_refusal() {
 echo edited >> "$clone/README.md"
 expect_refusal "an edited tracked file" no-dist README.md
 git -C "$clone" checkout -q -- README.md
+
+# git attributes of the checkout alone, not of the commit.
+attributes=$(git -C "$clone" rev-parse --git-path info/attributes)
+[[ $attributes == /* ]] || attributes=$clone/$attributes
+mkdir -p "$(dirname "$attributes")"
+echo '*.md export-ignore' > "$attributes"
+expect_refusal "an export attribute of the checkout" no-dist "left a file of"
+own_git -C "$clone" config filter.osedition-test.smudge "sed s/a/b/"
+echo '*.cpp filter=osedition-test' > "$attributes"
+expect_refusal "a filter of the checkout" no-dist "a filter or attribute of this checkout changed them"
+rm "$attributes"
+own_git -C "$clone" config --unset filter.osedition-test.smudge
 
 mkdir "$scratch/someones"
 echo keep > "$scratch/someones/notes.txt"
