@@ -13,7 +13,8 @@
 # Exits 77 when PROGRAM is 32-bit and this machine cannot run 32-bit Wine,
 # saying why on stderr; 2 on a usage error.
 set -u
-here=$(dirname "$(realpath "$0")")
+here=$(realpath "$0")
+here=${here%/*}
 source "$here/wine-env.sh"
 
 usage() {
@@ -49,6 +50,7 @@ if [ -f "$program" ] && [ "$(pe_bits "$program")" = 32 ]; then
     echo "SKIPPED: cannot run the 32-bit $program: $WINE_I386_REASON" >&2
     exit 77
   fi
+  i386_prepare
   loader=$WINE32_LOADER
 fi
 wine_prefix_ensure || exit 1
@@ -62,9 +64,11 @@ wine_server_start
 # to VERSION already is not set again. Making the prefix anew empties the
 # record.
 record=$WINEPREFIX/.osedition-versions
-for name in "$(basename "$program")" "${also[@]}"; do
+for name in "${program##*/}" "${also[@]}"; do
   case ${name,,} in *.exe) ;; *) name=$name.exe ;; esac
-  [ "$(cat "$record/${name,,}" 2>/dev/null)" = "$windows" ] && continue
+  set_to=""
+  read -r set_to 2>/dev/null < "$record/${name,,}"
+  [ "$set_to" = "$windows" ] && continue
   "$WINE64_LOADER" reg add "HKCU\\Software\\Wine\\AppDefaults\\$name" \
     /v Version /d "$windows" /f >/dev/null 2>&1 || {
     echo "cannot set the Windows version of $name to $windows" >&2

@@ -59,6 +59,7 @@ wine_say() { echo "[wine] $*" >&2; }
 
 # True when this machine can start the 32-bit Wine loader.
 wine_i386_runs() {
+  i386_prepare
   "$WINE32_LOADER" --version >/dev/null 2>&1
 }
 
@@ -108,19 +109,28 @@ i386_pace() {
   fi
 }
 
-# Under qemu-i386 older than 8, 32-bit Wine needs the whole 32-bit address
-# space reserved for its guest, or it cannot map the shared user data page.
-# qemu 8 and later (10.0.2 measured) start it without, and native 32-bit Wine
-# ignores the variable.
-if ! qemu_version_is_fast "$(qemu_installed_version)"; then
-  export QEMU_RESERVED_VA=0xffff0000
-fi
+# Prepares the environment of 32-bit Wine, once: under qemu-i386 older than
+# 8, it needs the whole 32-bit address space reserved for its guest, or it
+# cannot map the shared user data page. qemu 8 and later (10.0.2 measured)
+# start it without, and native 32-bit Wine ignores the variable.
+i386_prepare() {
+  [ -n "${i386_prepared:-}" ] && return 0
+  i386_prepared=1
+  qemu_version_is_fast "$(qemu_installed_version)" || export QEMU_RESERVED_VA=0xffff0000
+}
 
 # True when binfmt_misc hands 32-bit x86 programs to the installed
-# qemu-i386, through a registration of the project's own kind.
+# qemu-i386, through a registration of the project's own kind. (Read with
+# the shell alone: the runner asks before every 32-bit run.)
 i386_registered_by_us() {
-  [ "$(head -n 1 "$QEMU_ENTRY" 2>/dev/null)" = enabled ] &&
-    grep -qsx "interpreter $QEMU_I386" "$QEMU_ENTRY"
+  local state="" line ours=1
+  [ -r "$QEMU_ENTRY" ] || return 1
+  { read -r state
+    while read -r line; do
+      [ "$line" = "interpreter $QEMU_I386" ] && ours=0
+    done
+  } < "$QEMU_ENTRY"
+  [ "$state" = enabled ] && return "$ours"
 }
 
 # True when this process may change the kernel's registrations.
@@ -211,8 +221,11 @@ wine_enable_i386() {
 # holds the Wine version and "32-bit half: yes" or "no".
 wine_prefix_ensure() {
   local marker="$WINEPREFIX/.osedition-prefix"
-  local wine_version
+  local wine_version made_by="" half=""
   wine_version=$("$WINE64_LOADER" --version 2>/dev/null)
+  # A complete prefix of this Wine with its 32-bit half needs no lock.
+  { read -r made_by && read -r half; } 2>/dev/null < "$marker"
+  [ "$made_by" = "$wine_version" ] && [ "$half" = "32-bit half: yes" ] && return 0
   if [ -e "$WINEPREFIX" ] && [ ! -d "$WINEPREFIX" ]; then
     wine_say "$WINEPREFIX is not a folder; name a new or empty folder for the Wine prefix"
     return 1
@@ -230,6 +243,7 @@ wine_prefix_ensure() {
     fi
     local half=no
     wine_enable_i386 && half=yes
+    i386_prepare
     wine_say "creating the Wine prefix $WINEPREFIX ($([ "$half" = yes ] && echo "with its 32-bit half" || echo "64-bit only: 32-bit Wine cannot start")): once, about 20 s, or minutes where 32-bit Wine is slow"
     echo creating > "$marker"
     # Not under a Wine server that still has the old prefix open.
@@ -249,10 +263,16 @@ wine_prefix_ensure() {
 }
 
 # Prints 32 or 64: the width of the Windows program in file $1, from its
-# optional header's magic (0x10b PE32, 0x20b PE32+).
+# optional header's magic (0x10b PE32, 0x20b PE32+), found through the PE
+# header's offset at byte 60. One read of the file's first kilobyte serves
+# both, where the header lies in any program a linker writes.
 pe_bits() {
-  local pe_offset magic
-  pe_offset=$(od -An -t u4 -j 60 -N 4 "$1" | tr -d ' ')
-  magic=$(od -An -t x2 -j $((pe_offset + 24)) -N 2 "$1" | tr -d ' ')
-  if [ "$magic" = 020b ]; then echo 64; else echo 32; fi
+  local bytes pe_offset
+  read -ra bytes <<< "$(od -An -v -t u1 -N 1024 "$1" | tr '\n' ' ')"
+  pe_offset=$(( ${bytes[60]:-0} + ${bytes[61]:-0} * 256 + ${bytes[62]:-0} * 65536 ))
+  if [ "${bytes[pe_offset + 24]:-}" = 11 ] && [ "${bytes[pe_offset + 25]:-}" = 2 ]; then
+    echo 64
+  else
+    echo 32
+  fi
 }
