@@ -168,8 +168,17 @@ sign() {
   shift 3
   local options=(-h "$digest" -certs "$sign_cert" -key "$sign_key" -n osedition -time "$epoch" "$@")
   [ -n "$password_file" ] && options+=(-readpass "$password_file")
-  [ -n "$timestamp_url" ] && options+=(-ts "$timestamp_url")
-  isolated osslsigncode sign "${options[@]}" -in "$in" -out "$out" > "$scratch/sign.log" 2>&1 || {
+  local proxies=()
+  if [ -n "$timestamp_url" ]; then
+    options+=(-ts "$timestamp_url")
+    # A timestamp server may be reached only through the caller's proxy.
+    local variable
+    for variable in http_proxy https_proxy no_proxy HTTP_PROXY HTTPS_PROXY NO_PROXY; do
+      [ -z "${!variable:-}" ] || proxies+=("$variable=${!variable}")
+    done
+  fi
+  isolated "${proxies[@]}" osslsigncode sign "${options[@]}" -in "$in" -out "$out" \
+    > "$scratch/sign.log" 2>&1 || {
     cat "$scratch/sign.log" >&2
     return 1
   }

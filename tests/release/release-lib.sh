@@ -31,12 +31,10 @@ own_git() {
 snapshot_checkout() {
   clone=$scratch/source
   mkdir -p "$clone" || return 1
-  local path
-  while IFS= read -r -d '' path; do
-    # A tracked file deleted from the working tree is deleted here too.
-    [ -e "$source_dir/$path" ] || [ -L "$source_dir/$path" ] || continue
-    mkdir -p "$clone/$(dirname "$path")" && cp -P "$source_dir/$path" "$clone/$path" || return 1
-  done < <(git -C "$source_dir" ls-files -z --cached) || return 1
+  # A tracked file deleted from the working tree is left out, as deleted.
+  (cd "$source_dir" && git ls-files -z --cached |
+     xargs -0 -r sh -c 'for path; do [ -e "$path" ] || [ -L "$path" ] && printf "%s\0" "$path"; done' present |
+     xargs -0 -r cp -P --parents -t "$clone") || return 1
   own_git -C "$clone" init -q && own_git -C "$clone" add -A &&
     own_git -C "$clone" commit -q --no-verify -m "the tests' snapshot"
 }
