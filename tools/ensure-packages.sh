@@ -62,11 +62,14 @@ install() {
 # on, but not what it recommends, from SUITE when given, and says how to
 # undo it.
 install_alone() {
-  local from=()
+  local from=() before after
   if [ $# -eq 2 ]; then from=(-t "$1"); shift; fi
+  before=$(dpkg-query -W -f='${db:Status-Status} ${Version}' "$1" 2>/dev/null)
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
     "${from[@]}" "$1" || return 1
-  echo "set-up: installed $1 $(dpkg-query -W -f='${Version}' "$1") with apt-get, without the packages it recommends (undo: apt-get purge $1; apt-get autoremove)"
+  after=$(dpkg-query -W -f='${db:Status-Status} ${Version}' "$1" 2>/dev/null)
+  [ "$after" = "$before" ] ||
+    echo "set-up: installed $1 ${after#installed } with apt-get, without the packages it recommends (undo: apt-get purge $1; apt-get autoremove)"
 }
 
 # Says that 32-bit Wine stays slow or cannot start, and what would mend it;

@@ -47,6 +47,11 @@ while read -r variable; do unset "$variable"; done < <(compgen -e | grep '^GIT_'
 
 die() { echo "release: $*" >&2; exit 1; }
 
+case $sha256_only in
+  0) sha256_only="" ;;
+  "" | 1) ;;
+  *) die "SIGN_SHA256_ONLY is 1 or 0, not '$sha256_only'" ;;
+esac
 signing=""
 [ -z "$sign_key$sign_cert$password_file$timestamp_url$sha256_only" ] || signing=signing
 "$top/tools/ensure-packages.sh" release $signing || exit 1
@@ -73,11 +78,6 @@ if [ -e "$dist" ]; then
 fi
 
 signatures=none
-case $sha256_only in
-  0) sha256_only="" ;;
-  "" | 1) ;;
-  *) die "SIGN_SHA256_ONLY is 1 or 0, not '$sha256_only'" ;;
-esac
 if [ -n "$signing" ]; then
   [ -n "$sign_key" ] && [ -n "$sign_cert" ] || die "signing needs both SIGN_KEY and SIGN_CERT"
   for file in "$sign_key" "$sign_cert" ${password_file:+"$password_file"}; do
@@ -126,7 +126,8 @@ mkdir "$source"
 git -C "$top" -c core.autocrlf=false -c core.eol=lf -c core.attributesFile=/dev/null \
   archive --format=tar HEAD | tar -x -C "$source" ||
   die "cannot write out the files of $commit"
-git -C "$top" ls-tree -r --full-tree --format='%(objectname) %(path)' HEAD > "$scratch/commit-files"
+git -C "$top" -c core.quotePath=false ls-tree -r --full-tree --format='%(objectname) %(path)' HEAD \
+  > "$scratch/commit-files"
 # Whole paths: git takes a relative one from the top of the checkout
 # that the scratch folder is in.
 folder=$source awk '{ sub(/^[^ ]* /, ""); print ENVIRON["folder"] "/" $0 }' "$scratch/commit-files" |
