@@ -12,6 +12,8 @@ top=$(realpath "$(dirname "$0")/..")
 cd "$top" || exit 1
 source tools/wine/wine-env.sh
 wine_use_prefix "$top/build/wine-prefix"
+# The timed runs start the 32-bit loader themselves.
+i386_prepare
 runner=(tools/wine/run-under-wine.sh --prefix "$WINEPREFIX")
 program=build/win64/osedition.exe
 empty=build/win64/tests/empty_program.exe
