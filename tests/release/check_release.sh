@@ -60,18 +60,7 @@ echo "DIST '$dist_name' used as written, no command run; the second run, in a ho
 zips=("$dist"/osedition-*-windows.zip)
 [ ${#zips[@]} -eq 1 ] && [ -f "${zips[0]}" ] || { echo "FAIL: no single package in $(ls "$dist")"; exit 1; }
 zip=${zips[0]}
-files=$(cd "$dist" && ls | tr '\n' ' ')
-[ "$files" = "BUILDINFO SHA256SUMS $(basename "$zip") " ] ||
-  fail "DIST_DIR holds $files, expected BUILDINFO, SHA256SUMS and the package"
-[ "$(cd "$scratch/first" && ls | tr '\n' ' ')" = "$files" ] ||
-  fail "the two runs wrote different files"
-for file in BUILDINFO SHA256SUMS "$(basename "$zip")"; do
-  if cmp -s "$scratch/first/$file" "$dist/$file"; then
-    echo "  $file: the same as the first run's"
-  else
-    fail "$file differs between the two runs"
-  fi
-done
+same_release "$dist" "$scratch/first"
 
 members=$(unzip -Z1 "$zip" | tr '\n' ' ')
 [ "$members" = "LICENSE README.md osedition.exe x64/osedition.exe " ] ||

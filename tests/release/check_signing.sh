@@ -40,12 +40,7 @@ for dist in signed signed-again; do
   }
 done
 cat signed.log
-files=$(cd signed && ls | tr '\n' ' ')
-[ "$files" = "BUILDINFO SHA256SUMS $(cd signed && ls osedition-*-windows.zip) " ] ||
-  fail "the signed release holds $files, expected BUILDINFO, SHA256SUMS and the package"
-for file in $files; do
-  cmp -s "signed/$file" "signed-again/$file" || fail "$file differs between two signed runs"
-done
+same_release signed signed-again
 grep -qx 'Signatures: SHA-1, with SHA-256 nested' signed/BUILDINFO ||
   fail "BUILDINFO does not name the signatures"
 grep -q '^ osslsigncode (= ' signed/BUILDINFO || fail "BUILDINFO does not list osslsigncode"

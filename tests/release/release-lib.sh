@@ -54,3 +54,26 @@ release() {
     -u MAKEFLAGS -u MAKELEVEL -u MFLAGS -u MAKEFILES -u GNUMAKEFLAGS \
     make -s -C "$clone" release DIST="$scratch/$dist" "$@" > "$scratch/$dist.log" 2>&1
 }
+
+# same_release FIRST SECOND: both folders hold a release's files alone,
+# BUILDINFO, SHA256SUMS and one package, and each is byte for byte the same
+# in both.
+same_release() {
+  local first=$1 second=$2 files file
+  files=$(cd "$first" && ls | tr '\n' ' ')
+  if ! [[ $files =~ ^BUILDINFO\ SHA256SUMS\ osedition-[^\ ]*-windows\.zip\ $ ]]; then
+    fail "$first holds $files, expected BUILDINFO, SHA256SUMS and the package"
+    return
+  fi
+  if [ "$(cd "$second" && ls | tr '\n' ' ')" != "$files" ]; then
+    fail "$first and $second hold different files"
+    return
+  fi
+  for file in $files; do
+    if cmp -s "$first/$file" "$second/$file"; then
+      echo "  $file: the same in both"
+    else
+      fail "$file differs between $first and $second"
+    fi
+  done
+}

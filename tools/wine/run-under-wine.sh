@@ -46,7 +46,7 @@ loader=$WINE64_LOADER
 if [ -f "$program" ] && [ "$(pe_bits "$program")" = 32 ]; then
   # The project's own registration, which set-up saw start 32-bit Wine,
   # spares starting the loader once more to see whether it starts.
-  if ! i386_registered_by_us && ! wine_i386_runs && ! wine_enable_i386; then
+  if ! i386_registered_by_us && ! wine_enable_i386; then
     echo "SKIPPED: cannot run the 32-bit $program: $WINE_I386_REASON" >&2
     exit 77
   fi

@@ -119,18 +119,25 @@ i386_prepare() {
   qemu_version_is_fast "$(qemu_installed_version)" || export QEMU_RESERVED_VA=0xffff0000
 }
 
-# True when binfmt_misc hands 32-bit x86 programs to the installed
-# qemu-i386, through a registration of the project's own kind. (Read with
-# the shell alone: the runner asks before every 32-bit run.)
-i386_registered_by_us() {
-  local state="" line ours=1
+# Sets entry_state (enabled or disabled) and entry_interpreter from the
+# qemu-i386 registration of binfmt_misc; returns 1 when there is none.
+# Read with the shell alone: the runner asks before every 32-bit run.
+qemu_entry_read() {
+  local line
+  entry_state="" entry_interpreter=""
   [ -r "$QEMU_ENTRY" ] || return 1
-  { read -r state
+  { read -r entry_state
     while read -r line; do
-      [ "$line" = "interpreter $QEMU_I386" ] && ours=0
+      [[ $line == "interpreter "* ]] && entry_interpreter=${line#interpreter }
     done
   } < "$QEMU_ENTRY"
-  [ "$state" = enabled ] && return "$ours"
+  return 0
+}
+
+# True when binfmt_misc hands 32-bit x86 programs to the installed
+# qemu-i386, through a registration of the project's own kind.
+i386_registered_by_us() {
+  qemu_entry_read && [ "$entry_state" = enabled ] && [ "$entry_interpreter" = "$QEMU_I386" ]
 }
 
 # True when this process may change the kernel's registrations.
@@ -167,19 +174,18 @@ qemu_register() {
 # used when 32-bit Wine starts with it. On failure, sets WINE_I386_REASON
 # and returns 1.
 wine_enable_i386() {
-  local interpreter replace="" old_version=""
+  local replace="" old_version=""
   if [ ! -x "$WINE32_LOADER" ]; then
     WINE_I386_REASON="32-bit Wine ($WINE32_LOADER) is not installed"
     return 1
   fi
-  if [ -e "$QEMU_ENTRY" ]; then
-    interpreter=$(sed -n 's/^interpreter //p' "$QEMU_ENTRY")
-    if [ "$interpreter" != "$QEMU_I386" ]; then
+  if qemu_entry_read; then
+    if [ "$entry_interpreter" != "$QEMU_I386" ]; then
       wine_i386_runs && return 0
-      WINE_I386_REASON="32-bit Wine does not start with the qemu-i386 registration of binfmt_misc, which is not this project's (its interpreter is ${interpreter:-unknown}, not $QEMU_I386), so it is left as it is"
+      WINE_I386_REASON="32-bit Wine does not start with the qemu-i386 registration of binfmt_misc, which is not this project's (its interpreter is ${entry_interpreter:-unknown}, not $QEMU_I386), so it is left as it is"
       return 1
     fi
-    if [ "$(head -n 1 "$QEMU_ENTRY")" != enabled ]; then
+    if [ "$entry_state" != enabled ]; then
       wine_i386_runs && return 0
       WINE_I386_REASON="the qemu-i386 registration of binfmt_misc is disabled, and is left so (echo 1 > $QEMU_ENTRY enables it)"
       return 1
@@ -210,6 +216,13 @@ wine_enable_i386() {
   fi
 }
 
+# prefix_marker_read MARKER: sets made_by (the Wine version) and half ("32-bit
+# half: yes" or "no") from a prefix's marker; both are empty without one.
+prefix_marker_read() {
+  made_by="" half=""
+  { read -r made_by && read -r half; } 2>/dev/null < "$1"
+}
+
 # Makes $WINEPREFIX a Wine prefix of this Wine unless it is one already; one
 # caller at a time makes it (the folder itself is the lock), the others wait.
 # Only a folder that is empty or carries our marker is ever used: any other
@@ -221,10 +234,10 @@ wine_enable_i386() {
 # holds the Wine version and "32-bit half: yes" or "no".
 wine_prefix_ensure() {
   local marker="$WINEPREFIX/.osedition-prefix"
-  local wine_version made_by="" half=""
+  local wine_version made_by half
   wine_version=$("$WINE64_LOADER" --version 2>/dev/null)
   # A complete prefix of this Wine with its 32-bit half needs no lock.
-  { read -r made_by && read -r half; } 2>/dev/null < "$marker"
+  prefix_marker_read "$marker"
   [ "$made_by" = "$wine_version" ] && [ "$half" = "32-bit half: yes" ] && return 0
   if [ -e "$WINEPREFIX" ] && [ ! -d "$WINEPREFIX" ]; then
     wine_say "$WINEPREFIX is not a folder; name a new or empty folder for the Wine prefix"
@@ -233,15 +246,17 @@ wine_prefix_ensure() {
   mkdir -p "$WINEPREFIX" || return 1
   (
     flock 9
-    if [ -f "$marker" ] && [ "$(sed -n 1p "$marker")" = "$wine_version" ]; then
-      [ "$(sed -n 's/^32-bit half: //p' "$marker")" = yes ] && exit 0
+    # Another caller may have made it while this one waited.
+    prefix_marker_read "$marker"
+    if [ "$made_by" = "$wine_version" ]; then
+      [ "$half" = "32-bit half: yes" ] && exit 0
       wine_enable_i386 || exit 0
       wine_say "the Wine prefix $WINEPREFIX was made without its 32-bit half, and 32-bit Wine starts now: making it again"
     elif [ ! -f "$marker" ] && [ -n "$(ls -A "$WINEPREFIX")" ]; then
       wine_say "$WINEPREFIX is not empty and was not made by osedition's tests (no .osedition-prefix in it): it is left as it is. Name a new or empty folder with --prefix, or remove this one yourself if nothing in it is needed"
       exit 1
     fi
-    local half=no
+    half=no
     wine_enable_i386 && half=yes
     i386_prepare
     wine_say "creating the Wine prefix $WINEPREFIX ($([ "$half" = yes ] && echo "with its 32-bit half" || echo "64-bit only: 32-bit Wine cannot start")): once, about 20 s, or minutes where 32-bit Wine is slow"
