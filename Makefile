@@ -9,12 +9,23 @@ JOBS := $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
 # CMake cannot configure a build in a folder whose path holds one of these
-# characters; every command stops at once, saying so. (Blanks, apostrophes
-# and the like are fine.)
+# characters, and Wine cannot run a program there when it holds * or ?;
+# every command stops at once, saying so. (Blanks, apostrophes and the like
+# are fine.)
 hash := \#
-unbuildable := $(strip $(foreach character,$$ " \ ; $(hash),$(if $(findstring $(character),$(CURDIR)),$(character))))
+unbuildable := $(strip $(foreach character,$$ " \ ; $(hash) * ?,$(if $(findstring $(character),$(CURDIR)),$(character))))
 ifneq ($(unbuildable),)
-$(error CMake cannot build in a folder whose path holds the character $(unbuildable): $(CURDIR); move the checkout to a path without it)
+$(error osedition cannot be built in a folder whose path holds the character $(unbuildable): $(CURDIR); move the checkout to a path without it)
+endif
+
+# A build/ that someone else made (root, say, as the README invites) cannot
+# be used by this user: every command stops at once, saying whose it is.
+user_id := $(shell id -u)
+ifneq ($(user_id),0)
+build_owner := $(shell find -H build -maxdepth 1 ! -user $(user_id) -printf '%u\n' -quit 2>/dev/null)
+ifneq ($(build_owner),)
+$(error build/ here belongs to $(build_owner), who ran make in this checkout before: run `sudo make clean` once, then make as yourself (of the commands, only `make deps` needs root))
+endif
 endif
 
 # What make is given for these reaches the scripts as data, in the
@@ -34,46 +45,59 @@ export OSEDITION_MAKE_SIGN_TIMESTAMP_URL = $(value SIGN_TIMESTAMP_URL)
 export OSEDITION_MAKE_SIGN_SHA256_ONLY = $(value SIGN_SHA256_ONLY)
 
 .PHONY: all deps release build test run bench fuzz lint clean
-.PHONY: locked-build locked-test locked-run locked-bench locked-fuzz locked-lint locked-clean
+.PHONY: locked-release locked-build locked-test locked-run locked-bench locked-fuzz locked-lint locked-clean
+
+# The needs of tools/packages that make test, build, bench and deps take.
+every_need := lint release signing wine fuzz tests
 
 all: build
 
 # Every package any command needs; as root, also what fast 32-bit Wine
 # needs here (see README.md, "What set-up changes").
 deps:
-	@tools/ensure-packages.sh test
+	@tools/ensure-packages.sh $(every_need)
+
+# These share build/ and its Wine prefix: one at a time per checkout. Each
+# runs its locked- rule below holding build/make.lock, with flock; the lock
+# is not handed down to what the rule starts (-o), so a Wine server that
+# outlives the run does not keep it. A second one says what it waits for,
+# which the holder wrote into the lock file.
+release build test run bench fuzz lint clean:
+	@mkdir -p build
+	@flock -n build/make.lock true || echo "make $@ waits for the other make run in this checkout to finish: $$(cat build/make.lock)" >&2
+	@flock -o build/make.lock $(MAKE) locked-$@
+
+# Says, in the lock file, which run holds it.
+holder = @echo "make $(patsubst locked-%,%,$(MAKECMDGOALS)) (process $$PPID, started $$(date +%H:%M:%S))" > build/make.lock
 
 # The release package of the last commit: both programs built from clean,
 # README and LICENSE in dist/osedition-<version>-windows.zip, with
 # dist/BUILDINFO and dist/SHA256SUMS. Signed with osslsigncode when SIGN_KEY
-# and SIGN_CERT are given (see README.md). It works in a scratch folder of
-# its own, so it needs no lock.
-release:
+# and SIGN_CERT are given (see README.md).
+locked-release:
+	$(holder)
 	@SIGN_KEY=$$OSEDITION_MAKE_SIGN_KEY SIGN_CERT=$$OSEDITION_MAKE_SIGN_CERT \
 	  SIGN_PASSWORD_FILE=$$OSEDITION_MAKE_SIGN_PASSWORD_FILE \
 	  SIGN_TIMESTAMP_URL=$$OSEDITION_MAKE_SIGN_TIMESTAMP_URL \
 	  SIGN_SHA256_ONLY=$$OSEDITION_MAKE_SIGN_SHA256_ONLY tools/release.sh "$$OSEDITION_MAKE_DIST"
 
-# These share build/ and its Wine prefix: one at a time per checkout. Each
-# runs its locked- rule below under build/make.lock; a second one waits,
-# saying for which.
-build test run bench fuzz lint clean:
-	@tools/one-run-at-a-time.sh "make $@" $(MAKE) locked-$@
-
 # Configures and builds every preset (PRESETS).
 locked-build:
-	@tools/ensure-packages.sh test
+	$(holder)
+	@tools/ensure-packages.sh $(every_need)
 	@set -f; tools/build.sh $$OSEDITION_MAKE_PRESETS
 
 # Static analysis, then every preset's tests: the host suites, the bounded
 # fuzz runs, the Windows builds' binaries and their runs on Wine. All run;
-# the run fails if any failed, or if any was skipped, unless ALLOW_SKIPS=1.
+# the run fails if any failed. A test that cannot run here fails too,
+# unless ALLOW_SKIPS=1, which lets it skip.
 locked-test: locked-build
 	@set -f; ALLOW_SKIPS=$$OSEDITION_MAKE_ALLOW_SKIPS tools/test.sh $$OSEDITION_MAKE_PRESETS
 
 # Builds the 32-bit program and shows what it prints; fails when it could
 # not run.
 locked-run:
+	$(holder)
 	@tools/ensure-packages.sh wine
 	@tools/configure.sh win32
 	@cmake --build --preset win32 --target osedition -j$(JOBS)
@@ -81,7 +105,8 @@ locked-run:
 
 # Speed beside the empty program and the tools people use instead.
 locked-bench:
-	@tools/ensure-packages.sh test
+	$(holder)
+	@tools/ensure-packages.sh $(every_need)
 	@tools/build.sh host win64 win32 >/dev/null
 	@tools/bench.sh
 
@@ -89,13 +114,17 @@ locked-bench:
 # the fuzz preset's tests. A failing input stays under build/fuzz, and the
 # command that replays it is printed.
 locked-fuzz:
+	$(holder)
 	@tools/ensure-packages.sh fuzz
 	@tools/fuzz.sh "$$OSEDITION_MAKE_FUZZ_SECONDS"
 
 locked-lint:
+	$(holder)
 	@tools/ensure-packages.sh lint
 	@tools/lint.sh
 
-# Everything in build/ but the lock that this run holds.
+# Everything in build/ but the lock that this run holds; where build is a
+# link, in the folder it names.
 locked-clean:
-	@find build -mindepth 1 -maxdepth 1 ! -name make.lock -exec rm -rf {} +
+	$(holder)
+	@find -H build -mindepth 1 -maxdepth 1 ! -name make.lock -exec rm -rf {} +

@@ -1,0 +1,137 @@
+#!/bin/bash
+# What each make command does on a machine whose dpkg lists none of the
+# project's packages:
+#   check_packages.sh SOURCE_DIR FOLDER
+# It copies SOURCE_DIR's Makefile and tools/ into a checkout of its own and
+# points dpkg at an empty database of its own (DPKG_ADMINDIR), in a scratch
+# folder inside FOLDER.
+# - As a person (nobody, when the tests run as root): every command stops
+#   at once, before it builds anything, naming every package that
+#   tools/packages lists for it and make deps.
+# - As root, with apt-get replaced by a recorder: make deps adds the i386
+#   architecture (to that database) and has apt-get update and then
+#   install every package of every need; it says both changes with their
+#   undo. A user namespace stands in for root where the tests do not run
+#   as root. binfmt_misc is a folder of the scratch's, so no registration
+#   of the machine's is touched.
+set -u
+source_dir=$1
+source "$(dirname "$(realpath "$0")")/../test-lib.sh"
+make_scratch "$2"
+list=$source_dir/tools/packages
+[ -f "$list" ] || { echo "FAIL: no package list $list"; exit 1; }
+
+# command|the needs of tools/packages that it takes
+commands=(
+  "deps|setup lint release signing wine fuzz tests"
+  "test|setup lint release signing wine fuzz tests"
+  "build|setup lint release signing wine fuzz tests"
+  "bench|setup lint release signing wine fuzz tests"
+  "lint|setup lint"
+  "release|setup release"
+  "run|setup wine"
+  "fuzz|setup fuzz"
+)
+
+# packages_of NEED...: the packages the needs name, one a line.
+packages_of() {
+  local need
+  for need in "$@"; do
+    need=$need awk '$1 == ENVIRON["need"] ":" { sub(/^[^:]*: */, ""); print }' "$list" |
+      tr ',' '\n' | awk '{ print $1 }'
+  done | sort -u
+}
+
+# not_in TEXT PACKAGES: those of PACKAGES (one a line) that are not a word
+# of TEXT, where words are parted by blanks and commas.
+not_in() {
+  local package
+  while read -r package; do
+    tr ', ' '\n\n' <<< "$1" | grep -qxF -- "$package" || printf '%s ' "$package"
+  done <<< "$2"
+}
+
+# new_checkout NAME: a checkout of the Makefile and tools/ in a folder that
+# a person can use, set in checkout; and an empty dpkg database beside it,
+# in admindir.
+new_checkout() {
+  checkout=$scratch/$1/checkout admindir=$scratch/$1/dpkg
+  mkdir -p "$checkout" "$admindir" && : > "$admindir/status" &&
+    cp -R "$source_dir/Makefile" "$source_dir/tools" "$checkout/" || exit 1
+}
+
+# As a person. Who is root drops to nobody, who may read the checkout:
+# it lies in a folder of the system's, not under the build folder, which
+# may sit in root's home.
+person=()
+if [ "$(id -u)" -eq 0 ]; then
+  person=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  scratch_for_person=$(mktemp -d) || exit 1
+  trap 'rm -rf "$scratch" "$scratch_for_person"' EXIT
+  chmod 755 "$scratch_for_person"
+  saved_scratch=$scratch scratch=$scratch_for_person
+  new_checkout person
+  chown -R nobody "$checkout"
+  scratch=$saved_scratch
+else
+  new_checkout person
+fi
+for entry in "${commands[@]}"; do
+  IFS='|' read -r command needs <<< "$entry"
+  # shellcheck disable=SC2086 # one need a word
+  expected=$(packages_of $needs)
+  said=$(cd "$checkout" && env DPKG_ADMINDIR="$admindir" "${person[@]}" make "$command" 2>&1 < /dev/null)
+  status=$?
+  named=$(sed -n 's/.*missing Debian packages: \([^;]*\);.*/\1/p' <<< "$said")
+  unnamed=$(not_in "$named" "$expected")
+  made=$(find "$checkout/build" -mindepth 1 ! -name make.lock -printf '%P ' 2>/dev/null)
+  if [ "$status" -eq 0 ]; then
+    fail "make $command as a person: went ahead without its packages; said: $said"
+  elif [ -n "$unnamed" ]; then
+    fail "make $command as a person: does not name ${unnamed% }; said: $said"
+  elif ! grep -q 'make deps' <<< "$said"; then
+    fail "make $command as a person: does not say to run make deps; said: $said"
+  elif [ -n "$made" ]; then
+    fail "make $command as a person: made ${made% } before it stopped"
+  else
+    echo "make $command as a person: stops, naming its $(wc -l <<< "$expected") packages and make deps"
+  fi
+done
+
+# As root, with apt-get recorded.
+new_checkout root
+mkdir -p "$scratch/root/bin" "$scratch/root/binfmt"
+: > "$scratch/root/binfmt/register"
+recorded=$scratch/root/apt-get.log
+cat > "$scratch/root/bin/apt-get" <<'EOF'
+#!/bin/bash
+# Records what apt-get was asked to do, one call a line, and does nothing.
+printf '%q ' "$@" >> "$APT_GET_RECORD"
+echo >> "$APT_GET_RECORD"
+EOF
+chmod +x "$scratch/root/bin/apt-get"
+root=()
+[ "$(id -u)" -eq 0 ] || root=(unshare --map-root-user)
+said=$(cd "$checkout" && env PATH="$scratch/root/bin:$PATH" APT_GET_RECORD="$recorded" \
+         DPKG_ADMINDIR="$admindir" OSEDITION_BINFMT_DIR="$scratch/root/binfmt" \
+         "${root[@]}" make deps 2>&1 < /dev/null)
+status=$?
+calls=$(cat "$recorded" 2>/dev/null)
+install=$(grep '^satisfy ' <<< "$calls")
+expected=$(packages_of setup lint release signing wine fuzz tests)
+unnamed=$(not_in "${install//\\/}" "$expected")
+if [ "$status" -ne 0 ]; then
+  fail "make deps as root: exit status $status; said: $said"
+elif [ "$(head -n 1 <<< "$calls")" != "update -q " ] || [ -z "$install" ]; then
+  fail "make deps as root: apt-get was not asked to update and then install; it was asked: $calls"
+elif [ -n "$unnamed" ]; then
+  fail "make deps as root: apt-get was not asked to install ${unnamed% }: $install"
+elif ! grep -qx i386 "$admindir/arch" 2>/dev/null; then
+  fail "make deps as root: the architecture i386 was not added to dpkg's database"
+elif ! grep -q '^set-up: added the architecture i386 .*(undo: ' <<< "$said" ||
+     ! grep -q '^set-up: installed .*(undo: apt-get purge ' <<< "$said"; then
+  fail "make deps as root: does not say each change with its undo; said: $said"
+else
+  echo "make deps as root: apt-get asked to update, then to install the $(wc -l <<< "$expected") packages; i386 added; both said with their undo"
+fi
+finish
