@@ -30,10 +30,11 @@
 #   SIGN_SHA256_ONLY=1    the SHA-256 signature alone
 # DIST_DIR holds nothing but what this script writes: regular files named
 # as a release's files are. Anything else found there, before the build or
-# when the new release is swapped in, stops the release and is left where
-# it is. Everything is made beside DIST_DIR and swapped in with renames only
-# when complete; the previous release's files are then removed by name. On
-# any failure DIST_DIR is left as it was.
+# when the new release is put in, stops the release and is left where it
+# is. Everything is made in a scratch folder and put into DIST_DIR only when
+# complete, by release-publish.sh: at every moment DIST_DIR holds the
+# previous release or the new one, whole. On any failure or interrupt
+# DIST_DIR is left as it was, and the scratch folder is removed.
 set -euo pipefail
 umask 022
 top=$(realpath "$(dirname "$0")/..")
@@ -56,13 +57,6 @@ signing=""
 [ -z "$sign_key$sign_cert$password_file$timestamp_url$sha256_only" ] || signing=signing
 "$top/tools/ensure-packages.sh" release $signing || exit 1
 
-# Prints, one a line, what folder $1 holds that this script did not write:
-# anything but a regular file named as a release's files are.
-foreign_entries() {
-  find "$1" -mindepth 1 -maxdepth 1 \( ! -type f -o \( ! -name SHA256SUMS \
-    ! -name BUILDINFO ! -name 'osedition-*-windows.zip' \) \) -printf '%P\n'
-}
-
 # Everything that can be checked is checked before anything is built, so
 # that a mistake is told at once and in plain words.
 commit=$(git -C "$top" rev-parse --verify -q HEAD) ||
@@ -70,12 +64,7 @@ commit=$(git -C "$top" rev-parse --verify -q HEAD) ||
 changed=$(git -C "$top" status --porcelain --untracked-files=no | cut -c4- | tr '\n' ' ')
 [ -z "$changed" ] ||
   die "tracked files differ from the last commit: ${changed% }; commit or restore them, since a release is made from a commit"
-if [ -e "$dist" ]; then
-  [ -d "$dist" ] || die "$dist is not a folder"
-  foreign=$(foreign_entries "$dist" | tr '\n' ' ')
-  [ -z "$foreign" ] ||
-    die "$dist holds ${foreign% }, which make release did not write; name another DIST folder, or move that out of it"
-fi
+"$top/tools/release-publish.sh" --check "$dist" || exit 1
 
 signatures=none
 if [ -n "$signing" ]; then
@@ -102,11 +91,11 @@ fi
 
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$top" log -1 --format=%ct)}
 [[ $epoch =~ ^[0-9]+$ ]] || die "SOURCE_DATE_EPOCH is a number of seconds, not '$epoch'"
-mkdir -p "$top/build" "$(dirname "$dist")"
+mkdir -p "$top/build"
 scratch=$(mktemp -d "$top/build/release.XXXXXX")
-# The new contents of DIST_DIR, beside it so that renames can swap them in.
-new=$(mktemp -d "$dist.new.XXXXXX")
-trap 'rm -rf "$scratch" ${new:+"$new"}' EXIT
+# The builds, which run in the background, are waited for first, so that
+# none still writes into the scratch folder as it goes.
+trap 'wait; rm -rf "$scratch"' EXIT
 mkdir "$scratch/home" "$scratch/tmp"
 
 # isolated COMMAND...: runs COMMAND in the release's own environment. Its
@@ -137,8 +126,10 @@ folder=$source awk '{ sub(/^[^ ]* /, ""); print ENVIRON["folder"] "/" $0 }' "$sc
   die "the files that git archive wrote out of $commit differ from it: a filter or attribute of this checkout changed them"
 
 # build PRESET: a clean configuration and build of the program, its output
-# in PRESET.log. Both presets build at once.
+# in PRESET.log. Both presets build at once, in the background, where bash
+# would have them ignore Ctrl-C; they take it as the release does.
 build() {
+  trap - INT QUIT
   isolated cmake -S "$source" --preset "$1" -B "$scratch/$1" -DBUILD_TESTING=OFF \
     > "$scratch/$1.log" 2>&1 &&
     isolated cmake --build "$scratch/$1" --target osedition >> "$scratch/$1.log" 2>&1
@@ -205,49 +196,21 @@ chmod 0644 "$stage/README.md" "$stage/LICENSE"
 chmod 0755 "$stage/osedition.exe" "$stage/x64/osedition.exe"
 find "$stage" -exec touch -h -d "@$epoch" {} +
 files=(LICENSE README.md osedition.exe x64/osedition.exe)
+# The release's files, as DIST_DIR will hold them.
+release=$scratch/release
+mkdir "$release"
 # -X: no owner, no extra attributes or timestamps; -D: no folder entries.
-(cd "$stage" && isolated zip -X -D -q "$new/$package" "${files[@]}") ||
+(cd "$stage" && isolated zip -X -D -q "$release/$package" "${files[@]}") ||
   die "zip failed"
 isolated "$top/tools/release-buildinfo.sh" "$version" "$commit" "$epoch" "$signatures" \
-  "$build_path" > "$new/BUILDINFO" || die "cannot say which packages made the build"
+  "$build_path" > "$release/BUILDINFO" || die "cannot say which packages made the build"
 {
-  (cd "$new" && sha256sum "$package")
+  (cd "$release" && sha256sum "$package")
   (cd "$stage" && sha256sum osedition.exe x64/osedition.exe)
-  (cd "$new" && sha256sum BUILDINFO)
-} > "$new/SHA256SUMS"
+  (cd "$release" && sha256sum BUILDINFO)
+} > "$release/SHA256SUMS"
 
-# Complete: swap the new contents in. The previous release is moved aside
-# first and looked at there, where nothing is added to it any more: a file
-# or folder that appeared during the build stops the release, and all goes
-# back as it was. Otherwise its files go, each by name, and then the empty
-# folder.
-if [ -e "$dist" ]; then
-  chmod --reference="$dist" "$new"
-  aside=$(mktemp -d "$dist.previous.XXXXXX")
-  previous=$aside/$(basename "$dist")
-  mv "$dist" "$previous" || { rmdir "$aside"; die "cannot move $dist aside; it is left as it was"; }
-  foreign=$(foreign_entries "$previous" | tr '\n' ' ')
-  if [ -n "$foreign" ]; then
-    mv "$previous" "$dist" && rmdir "$aside"
-    die "$dist holds ${foreign% }, which make release did not write (it came during the build); it is left there, and so is the previous release. Name another DIST folder, or move that out of it"
-  fi
-  release_files=()
-  for file in "$previous"/SHA256SUMS "$previous"/BUILDINFO "$previous"/osedition-*-windows.zip; do
-    if [ -f "$file" ]; then release_files+=("$file"); fi
-  done
-  if ! mv "$new" "$dist"; then
-    mv "$previous" "$dist" && rmdir "$aside"
-    die "cannot move the new release into $dist; it is left as it was"
-  fi
-  new=""
-  rm -f -- "${release_files[@]}"
-  rmdir "$previous" "$aside" ||
-    echo "release: $previous is left in place: something was put into it while the release was swapped in" >&2
-else
-  chmod "$(printf '%o' $((0777 & ~$(umask))))" "$new"
-  mv "$new" "$dist" || die "cannot move the new release into $dist"
-  new=""
-fi
+"$top/tools/release-publish.sh" "$release" "$dist" || exit 1
 if [ "$signatures" != none ]; then echo "release: both programs signed with $sign_cert"; fi
 echo "release: $dist/$package"
-sed 's/^/  /' "$dist/SHA256SUMS"
+sed 's/^/  /' "$release/SHA256SUMS"

@@ -42,12 +42,15 @@ snapshot_checkout() {
 # release DIST [VARIABLE=VALUE...]: make release in the clone into
 # $scratch/DIST, with the VARIABLEs on make's command line; its output in
 # $scratch/DIST.log. The person's signing and date variables, and make's
-# own, do not reach it: the tests' releases are their own.
+# own, do not reach it: the tests' releases are their own. make is started
+# through the command in release_launcher, where it holds one.
+release_launcher=()
 release() {
   local dist=$1
   shift
   mkdir -p "$(dirname "$scratch/$dist")" || return 1
-  env -u SIGN_KEY -u SIGN_CERT -u SIGN_PASSWORD_FILE -u SIGN_TIMESTAMP_URL \
+  "${release_launcher[@]}" \
+    env -u SIGN_KEY -u SIGN_CERT -u SIGN_PASSWORD_FILE -u SIGN_TIMESTAMP_URL \
     -u SIGN_SHA256_ONLY -u SOURCE_DATE_EPOCH -u DIST -u OSEDITION_MAKE_SIGN_KEY \
     -u OSEDITION_MAKE_SIGN_CERT -u OSEDITION_MAKE_SIGN_PASSWORD_FILE \
     -u OSEDITION_MAKE_SIGN_TIMESTAMP_URL -u OSEDITION_MAKE_SIGN_SHA256_ONLY -u OSEDITION_MAKE_DIST \
