@@ -80,3 +80,27 @@ same_release() {
     fi
   done
 }
+
+# fake_release FOLDER VERSION BUILD: writes into FOLDER (made if need be)
+# the files of a release as make release names them, small and made up:
+# the package (text, not a zip) and BUILDINFO, which differ with VERSION
+# and BUILD, and SHA256SUMS, which lists both and a program that the
+# package would hold, as a release's does.
+fake_release() {
+  local folder=$1 version=$2 build=$3
+  local package=osedition-$version-windows.zip
+  mkdir -p "$folder" &&
+    printf 'the package of %s, build %s\n' "$version" "$build" > "$folder/$package" &&
+    printf 'Version: %s\nBuild: %s\n' "$version" "$build" > "$folder/BUILDINFO" &&
+    (cd "$folder" && sha256sum "$package" &&
+       printf 'the program of build %s\n' "$build" | sha256sum | sed 's/-$/osedition.exe/' &&
+       sha256sum BUILDINFO) > "$folder/SHA256SUMS"
+}
+
+# names_and_sums FOLDER: what FOLDER holds, to compare two folders: the
+# kind and name of everything but a file, and each file's SHA-256 and
+# name; no times.
+names_and_sums() {
+  (set -o pipefail
+   cd "$1" && find . -mindepth 1 \( ! -type f -printf '%y %P\n' \) -o -exec sha256sum {} + | sort)
+}
