@@ -32,9 +32,10 @@
 # as a release's files are. Anything else found there, before the build or
 # when the new release is put in, stops the release and is left where it
 # is. Everything is made in a scratch folder and put into DIST_DIR only when
-# complete, by release-publish.sh: at every moment DIST_DIR holds the
-# previous release or the new one, whole. On any failure or interrupt
-# DIST_DIR is left as it was, and the scratch folder is removed.
+# complete, by release-publish.sh: however the release ends, DIST_DIR holds
+# the previous release or the new one, whole. On any failure, or an
+# interrupt before the new files are renamed into place, DIST_DIR is left
+# as it was; the scratch folder is removed either way.
 set -euo pipefail
 umask 022
 top=$(realpath "$(dirname "$0")/..")

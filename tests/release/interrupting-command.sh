@@ -18,6 +18,7 @@
 #                       returns
 #   INTERRUPT_REAL_PATH the PATH in which the real command is found
 # POSIX sh, to start fast: the step it stands in for runs many times.
+set -u
 name=${0##*/}
 counted=0
 for argument in "$@"; do
