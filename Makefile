@@ -7,6 +7,7 @@ FUZZ_SECONDS ?= 600
 DIST ?= dist
 JOBS := $(shell nproc)
 MAKEFLAGS += --no-print-directory
+SHELL := /bin/bash
 
 # CMake cannot configure a build in a folder whose path holds one of these
 # characters, and Wine cannot run a program there when it holds * or ?;
@@ -58,14 +59,15 @@ deps:
 	@tools/ensure-packages.sh $(every_need)
 
 # These share build/ and its Wine prefix: one at a time per checkout. Each
-# runs its locked- rule below holding build/make.lock, with flock; the lock
-# is not handed down to what the rule starts (-o), so a Wine server that
-# outlives the run does not keep it. A second one says what it waits for,
-# which the holder wrote into the lock file.
+# runs its locked- rule below while this shell holds build/make.lock with
+# flock; the lock is not handed down to what the rule starts (9>&-), so a
+# Wine server that outlives the run does not keep it, and the shell waits
+# for the rule to end, after Ctrl-C too, before it lets the lock go. A
+# second one says what it waits for, which the holder wrote into the lock.
 release build test run bench fuzz lint clean:
-	@mkdir -p build
-	@flock -n build/make.lock true || echo "make $@ waits for the other make run in this checkout to finish: $$(cat build/make.lock)" >&2
-	@flock -o build/make.lock $(MAKE) locked-$@
+	@mkdir -p build; exec 9>> build/make.lock; \
+	  flock -n 9 || { echo "make $@ waits for the other make run in this checkout to finish: $$(cat build/make.lock)" >&2; flock 9; }; \
+	  $(MAKE) locked-$@ 9>&-; exit $$?
 
 # Says, in the lock file, which run holds it.
 holder = @echo "make $(patsubst locked-%,%,$(MAKECMDGOALS)) (process $$PPID, started $$(date +%H:%M:%S))" > build/make.lock
