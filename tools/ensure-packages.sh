@@ -22,27 +22,11 @@ here=$(dirname "$0")
 source "$here/wine/wine-env.sh"
 [ $# -gt 0 ] || { echo "usage: ensure-packages.sh NEED..." >&2; exit 2; }
 
-# dependencies NEED...: the needs' lines of tools/packages, setup's first,
-# as one dependency list.
-dependencies() {
-  local need line list=""
-  for need in setup "$@"; do
-    line=$(need=$need awk '$1 == ENVIRON["need"] ":" { sub(/^[^:]*: */, ""); print }' \
-             "$here/packages")
-    if [ -z "$line" ]; then
-      echo "ensure-packages.sh: tools/packages lists no need '$need'" >&2
-      return 1
-    fi
-    list+=${list:+, }$line
-  done
-  echo "$list"
-}
-
 # Says that 32-bit Wine stays slow or cannot start, and what would mend it;
 # what needs no 32-bit Wine goes on.
 note() { echo "note: $*" >&2; }
 
-wanted=$(dependencies "$@") || exit 2
+wanted=$("$here/packages-of.sh" setup "$@") || exit 2
 admindir=()
 [ -z "${DPKG_ADMINDIR:-}" ] || admindir=(--admindir="$DPKG_ADMINDIR")
 missing=""

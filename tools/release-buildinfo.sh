@@ -9,7 +9,8 @@
 # mingw-w64 compiler, its libraries, linker and resource compiler, the
 # Windows headers and C run-time, cmake and zip, and osslsigncode when
 # signing; each found by asking the tools where they are, as the build
-# finds them.
+# finds them. Build-Depends names what make release installs to build
+# them, as tools/packages lists it.
 set -euo pipefail
 version=$1 commit=$2 epoch=$3 signatures=$4 build_path=$5
 
@@ -59,6 +60,9 @@ echo "Source-Date-Epoch: $epoch"
 echo "Signatures: $signatures"
 echo "Build-Architecture: $(dpkg --print-architecture)"
 echo "Build-Environment: PATH=$build_path LC_ALL=C TZ=UTC SOURCE_DATE_EPOCH=$epoch, umask 022, HOME and TMPDIR empty folders of its own; nothing else"
+needs=(setup release)
+[ "$signatures" = none ] || needs+=(signing)
+echo "Build-Depends: $("$(dirname "$0")/packages-of.sh" "${needs[@]}")"
 echo "Build-Packages:"
 # shellcheck disable=SC2086 # one package name a word
 dpkg-query -W -f=' ${Package} (= ${Version})\n' $packages | sort -u

@@ -97,6 +97,9 @@ grep -qx "Source-Date-Epoch: $epoch" "$buildinfo" || fail "BUILDINFO names anoth
 grep -qx "Signatures: none" "$buildinfo" || fail "BUILDINFO does not say the programs are unsigned"
 grep -q "^Build-Environment: PATH=/usr/bin:/bin LC_ALL=C TZ=UTC SOURCE_DATE_EPOCH=$epoch" "$buildinfo" ||
   fail "BUILDINFO does not name the build's environment"
+build_depends=$("$clone/tools/packages-of.sh" setup release)
+grep -qxF "Build-Depends: $build_depends" "$buildinfo" ||
+  fail "BUILDINFO does not name what make release installs, $build_depends"
 packages=$(sed -n 's/^ \([^ ]*\) (= \(.*\))$/\1 \2/p' "$buildinfo")
 for needed in cmake zip binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 \
               g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 \

@@ -1,0 +1,18 @@
+#!/bin/bash
+# Prints the Debian packages that tools/packages lists for each NEED, as one
+# dependency list (the syntax of Build-Depends):
+#   packages-of.sh NEED...
+# Exits 2, saying so, when the list has no line for a NEED.
+set -u
+list=$(dirname "$0")/packages
+[ $# -gt 0 ] || { echo "usage: packages-of.sh NEED..." >&2; exit 2; }
+dependencies=""
+for need in "$@"; do
+  line=$(need=$need awk '$1 == ENVIRON["need"] ":" { sub(/^[^:]*: */, ""); print }' "$list")
+  if [ -z "$line" ]; then
+    echo "packages-of.sh: $list lists no need '$need'" >&2
+    exit 2
+  fi
+  dependencies+=${dependencies:+, }$line
+done
+echo "$dependencies"
