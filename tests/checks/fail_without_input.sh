@@ -11,7 +11,6 @@ tests=$here/..
 top=$here/../..
 source "$tests/test-lib.sh"
 make_scratch "$1"
-missing=$scratch/missing.exe
 : > "$scratch/empty.exe"
 echo 'not a program' > "$scratch/text.exe"
 # Stand-ins that do nothing, and succeed: a cmake, an objdump and a fuzzer.
