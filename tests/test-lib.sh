@@ -8,6 +8,24 @@ fail() {
   failures=$((failures + 1))
 }
 
+# skip REASON...: ends a check that cannot run here (32-bit Wine cannot
+# start, say). What was not run was not proven, so the check fails, unless
+# the person allowed it (make test ALLOW_SKIPS=1 sets OSEDITION_ALLOW_SKIPS
+# to 1): then it says SKIPPED and exits 77, which ctest counts as not run
+# (SKIP_RETURN_CODE) and lists. A check that failed already fails still.
+skip() {
+  if [ "$failures" -ne 0 ]; then
+    echo "FAIL: the failed checks above; then not run here: $*"
+    exit 1
+  fi
+  if [ "${OSEDITION_ALLOW_SKIPS:-0}" = 1 ]; then
+    echo "SKIPPED: $*"
+    exit 77
+  fi
+  echo "FAIL: not run here: $* (make test ALLOW_SKIPS=1 lets it skip)"
+  exit 1
+}
+
 # Ends the script: status 1 after any failed check, else PASS and 0.
 finish() {
   [ "$failures" -eq 0 ] || exit 1

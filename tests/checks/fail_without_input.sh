@@ -1,7 +1,8 @@
 #!/bin/bash
 # Every check script fails when what it checks did not happen: its input
-# is missing or empty, or what should make it is a stand-in that makes
-# nothing. None may pass, and none may skip (exit 77) instead.
+# is missing or empty, or wrong, or what should make it is a stand-in that
+# makes nothing. None may pass, and none may skip (exit 77) instead, even
+# where skips are allowed.
 #   fail_without_input.sh FOLDER
 # It works in a scratch folder of its own inside FOLDER.
 set -u
@@ -10,7 +11,6 @@ tests=$here/..
 top=$here/../..
 source "$tests/test-lib.sh"
 make_scratch "$1"
-missing=$scratch/missing.exe
 : > "$scratch/empty.exe"
 echo 'not a program' > "$scratch/text.exe"
 # Stand-ins that do nothing, and succeed: a cmake, an objdump and a fuzzer.
@@ -33,20 +33,27 @@ cases=(
   "output: program missing|\"\$2\"/program/check_output.sh '' \"\$1/missing.exe\""
   "fuzz: fuzzer missing|\"\$2\"/fuzz/run_fuzzer.sh \"\$1/missing\" \"\$1/corpus\" \"\$1/seeds\" \"\$1/failing\""
   "fuzz: a fuzzer that runs no input|\"\$2\"/fuzz/run_fuzzer.sh true \"\$1/corpus\" \"\$1/seeds\" \"\$1/failing\""
-  "Wine case: no version it stands for|\"\$2\"/wine/check_on_wine.sh vista probe.exe \"\$1/missing.exe\" true"
-  "expected text: no probe answer|\"\$2\"/wine/expected_edition.sh"
+  "Wine case: no version it stands for|\"\$2\"/wine/check_on_wine.sh vista probe.exe \"\$1/osedition.exe\" true"
+  "Wine case: the program not named osedition.exe|\"\$2\"/wine/check_on_wine.sh --stands-for '2 6 0 1' vista \"\$1/text.exe\" \"\$1/missing.exe\" true"
+  "Wine case: the probe missing|\"\$2\"/wine/check_on_wine.sh --stands-for '2 6 0 1' vista \"\$1/missing.exe\" \"\$1/osedition.exe\" true"
+  "Wine case: a runner that runs nothing|\"\$2\"/wine/check_on_wine.sh --stands-for '2 6 0 1' vista \"\$1/text.exe\" \"\$1/osedition.exe\" true"
+  "Wine runner's versions: no runner|\"\$2\"/wine/check_runner_version.sh"
+  "Wine runner's versions: a runner that runs nothing|\"\$2\"/wine/check_runner_version.sh true"
+  "skip rule: no folder|\"\$2\"/checks/check_skip.sh ''"
+  "fuzz replay command: no folder|\"\$2\"/fuzz/check_replay_command.sh ''"
   "signed programs on Wine: none left|\"\$2\"/release/check_signed_on_wine.sh \"\$1/no-signed\" \"\$1/missing.exe\" \"\$1/missing.exe\" true"
   "release: no built programs|\"\$2\"/release/check_release.sh \"\$3\" \"\$1/release\" \"\$1/missing.exe\" \"\$1/missing.exe\""
   "release put into DIST_DIR, interrupted: the step missing|\"\$2\"/release/check_publish_interrupted.sh \"\$1/missing\" \"\$1/publish\""
   "release put into DIST_DIR, interrupted: a step that puts nothing there|\"\$2\"/release/check_publish_interrupted.sh /bin/true \"\$1/publish\""
   "release put into a mount point: the step missing|\"\$2\"/release/check_publish_mount_point.sh \"\$1/missing\" \"\$1/publish\""
   "make test: no presets|\"\$3\"/tools/test.sh"
+  "make test: ALLOW_SKIPS neither 0 nor 1|ALLOW_SKIPS=yes \"\$3\"/tools/test.sh host"
   "make run: program missing|\"\$3\"/tools/show-run.sh \"\$1/missing.exe\""
   "make fuzz: seconds not a number|\"\$3\"/tools/fuzz.sh soon"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r name command <<< "$case"
-  said=$(bash -c "$command" _ "$scratch" "$tests" "$top" 2>&1 < /dev/null)
+  said=$(OSEDITION_ALLOW_SKIPS=1 bash -c "$command" _ "$scratch" "$tests" "$top" 2>&1 < /dev/null)
   status=$?
   if [ "$status" -eq 0 ] || [ "$status" -eq 77 ]; then
     fail "$name: exit status $status; said: $(tail -n 3 <<< "$said")"

@@ -1,8 +1,9 @@
 // Fuzzes the edition builder on the scripted platform: any version record,
 // product type and product code, a failing query, a missing kernel32 or
 // GetProductInfo, a GetProductInfo that writes nothing. The builder must
-// return 0 with its buffer untouched, or 1 with one of the texts it may
-// compose, and must ask for the product code on 6.0 of NT alone.
+// return 0 with its buffer untouched, or 1 with exactly the text expected
+// for what the script reports (tests/expected), and must ask for the
+// product code on 6.0 of NT alone.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,41 +11,13 @@
 #include <string>
 
 #include "edition/edition_text.h"
+#include "tests/expected/expected_edition.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/scripted_platform/scripted_platform.h"
 
 namespace {
 
 constexpr char kSentinel = '\x5A';
-
-const char *const kPrefixes[] = {"Windows Vista ", "Windows Server 2008 "};
-const char *const kEditions[] = {
-    "Ultimate Edition", "Home Basic Edition", "Home Premium Edition",
-    "Enterprise Edition", "Business Edition", "Standard Edition",
-    "Datacenter Edition", "Small Business Server", "Starter Edition",
-    "Datacenter Edition (core installation)",
-    "Standard Edition (core installation)",
-    "Enterprise Edition (core installation)",
-    "Enterprise Edition for Itanium-based Systems", "Web Server Edition",
-    "Cluster Server Edition", "Small Business Server Premium Edition"};
-
-// The empty text, a prefix alone, or a prefix and one edition text.
-bool IsAllowedText(const std::string &text) {
-  if (text.empty()) {
-    return true;
-  }
-  for (const char *prefix : kPrefixes) {
-    if (text == prefix) {
-      return true;
-    }
-    for (const char *edition : kEditions) {
-      if (text == std::string(prefix) + edition) {
-        return true;
-      }
-    }
-  }
-  return false;
-}
 
 // A version number: mostly small, so that 6.0 and its neighbours come up
 // often, otherwise any 32-bit value.
@@ -75,11 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   std::memset(buffer.get(), kSentinel, EDITION_TEXT_CAPACITY);
   const int result = BuildEditionText(buffer.get());
 
-  const bool answers = script.versionQuerySucceeds &&
-                       script.platformId == VER_PLATFORM_WIN32_NT &&
-                       script.majorVersion >= 6;
-  const bool versionSix = answers && script.majorVersion == 6 && script.minorVersion == 0;
-  Check(result == (answers ? 1 : 0));
+  const ExpectedEdition expected = ExpectEdition(
+      {script.versionQuerySucceeds, script.platformId, script.majorVersion,
+       script.minorVersion, script.productType,
+       script.kernel32Loaded && script.productInfoExported && script.productInfoWritesCode,
+       script.productCode});
+  const bool versionSix = script.versionQuerySucceeds &&
+                          script.platformId == VER_PLATFORM_WIN32_NT &&
+                          script.majorVersion == 6 && script.minorVersion == 0;
+  Check(result == (expected.composed ? 1 : 0));
   if (result == 0) {
     for (unsigned i = 0; i < EDITION_TEXT_CAPACITY; ++i) {
       Check(buffer[i] == kSentinel);
@@ -87,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   } else {
     const void *end = std::memchr(buffer.get(), '\0', EDITION_TEXT_CAPACITY);
     Check(end != nullptr);
-    Check(IsAllowedText(std::string(static_cast<const char *>(buffer.get()),
-                                    static_cast<const char *>(end))));
+    Check(std::string(static_cast<const char *>(buffer.get()),
+                      static_cast<const char *>(end)) == expected.text);
   }
   // Off 6.0 the version query is the only call.
   Check(versionSix ? RecordedCallCount() >= 2 : RecordedCallCount() == 1);

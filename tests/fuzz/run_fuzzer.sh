@@ -33,10 +33,11 @@ echo "FAIL: $(basename "$fuzzer") exited with status $status:"
 grep -E -A 12 '^==[0-9]+==|runtime error|deadly signal' "$log" | head -n 40
 kept=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log")
 if [ -n "$kept" ]; then
-  for input in $kept; do
+  while IFS= read -r input; do
     echo "kept the failing input: $input"
-    echo "replay it: $fuzzer $input"
-  done
+    # One command for a shell, whatever the paths hold.
+    echo "replay it: $(printf '%q %q' "$fuzzer" "$input")"
+  done <<< "$kept"
 else
   tail -n 20 "$log"
 fi

@@ -4,8 +4,9 @@
 # the unsigned program prints, and that must be a text.
 #   check_signed_on_wine.sh SIGNED_DIR PROGRAM32 PROGRAM64 RUNNER...
 # RUNNER is the command that runs a Windows program (run-under-wine.sh and
-# its options). Exits 77, after the other checks, when a program could not
-# run on Wine here.
+# its options). When a program could not run on Wine here, it fails after
+# the other checks, or skips where skips are allowed (see skip in
+# test-lib.sh).
 set -u
 signed_dir=$1 program32=$2 program64=$3
 shift 3
@@ -29,9 +30,6 @@ for pair in "osedition.exe $program32" "x64/osedition.exe $program64"; do
     echo "$signed on Wine as win2008, signed and unsigned: '$signed_output'"
   fi
 done
-[ "$failures" -eq 0 ] || exit 1
-if [ "$skipped" -eq 1 ]; then
-  echo "SKIPPED: a program could not run on Wine here; the others printed what they must"
-  exit 77
-fi
+[ "$skipped" -eq 1 ] &&
+  skip "a program could not run on Wine here (the runner said why above); the others printed what they must"
 finish

@@ -59,7 +59,7 @@ declarations=$(grep -oE "xmlns(:[A-Za-z0-9_.-]+)?[[:space:]]*=[[:space:]]*[\"']$
 # As Windows Vista reads it when it starts the program.
 got=$(cd "$(dirname "$program")" && "${runner[@]}" --windows vista "$probe" "$(basename "$program")")
 status=$?
-[ "$status" -eq 77 ] && exit 77
+[ "$status" -eq 77 ] && skip "the probe cannot run on Wine here (the runner said why above)"
 got=${got//$'\r'/}
 [ "$status" -eq 0 ] || fail "the probe exited with status $status"
 if [ "$got" = "RunLevel=asInvoker UiAccess=0" ]; then

@@ -37,7 +37,7 @@ ProductVersion=$version"
 got=$(cd "$(dirname "$program")" &&
       "${runner[@]}" --windows winxp "$probe" "$(basename "$program")")
 status=$?
-[ "$status" -eq 77 ] && exit 77
+[ "$status" -eq 77 ] && skip "the probe cannot run on Wine here (the runner said why above)"
 got=${got//$'\r'/}
 [ "$status" -eq 0 ] || fail "the probe exited with status $status"
 if [ "$got" != "$expected" ]; then

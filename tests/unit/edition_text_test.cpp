@@ -8,9 +8,14 @@
 #include <vector>
 
 #include "edition/edition_text.h"
+#include "tests/expected/expected_edition.h"
 #include "tests/scripted_platform/scripted_platform.h"
 #include "tests/unit/case_name.h"
 #include "tests/unit/guarded_buffer.h"
+
+// Where GoogleTest looks for it: beside the case's type, declared outside
+// this file.
+void PrintTo(const EditionCase &c, std::ostream *out) { *out << "code " << c.productCode; }
 
 namespace {
 
@@ -116,80 +121,31 @@ TEST(EditionText, FailedVersionQueryGivesNoTextAndAsksNothingMore) {
 
 // ------------------------------------------- the texts of version 6.0
 
-struct EditionCase {
-  DWORD productCode;
-  const char *editionText;   // null: the code has no edition text
-};
-void PrintTo(const EditionCase &c, std::ostream *out) { *out << "code " << c.productCode; }
+// The product types: the workstation, the server types and unknown ones.
+const BYTE kProductTypes[] = {VER_NT_WORKSTATION, VER_NT_DOMAIN_CONTROLLER,
+                              VER_NT_SERVER, 0, 0xFF};
 
+// What osedition must compose on 6.0 for the type and code.
+std::string ExpectedOnVersionSix(BYTE productType, DWORD productCode) {
+  return ExpectEdition({true, VER_PLATFORM_WIN32_NT, 6, 0, productType, true, productCode}).text;
+}
 
-const EditionCase kEditionCases[] = {
-    {0, nullptr},
-    {1, "Ultimate Edition"},
-    {2, "Home Basic Edition"},
-    {3, "Home Premium Edition"},
-    {4, "Enterprise Edition"},
-    {5, nullptr},
-    {6, "Business Edition"},
-    {7, "Standard Edition"},
-    {8, "Datacenter Edition"},
-    {9, "Small Business Server"},
-    {10, "Enterprise Edition"},
-    {11, "Starter Edition"},
-    {12, "Datacenter Edition (core installation)"},
-    {13, "Standard Edition (core installation)"},
-    {14, "Enterprise Edition (core installation)"},
-    {15, "Enterprise Edition for Itanium-based Systems"},
-    {16, nullptr},
-    {17, "Web Server Edition"},
-    {18, "Cluster Server Edition"},
-    {19, nullptr}, {20, nullptr}, {21, nullptr}, {22, nullptr},
-    {23, nullptr}, {24, nullptr},
-    {25, "Small Business Server Premium Edition"},
-    {26, nullptr},
-    {28, nullptr},             // what Wine reports for a workstation
-    {0xABCDABCD, nullptr},     // PRODUCT_UNLICENSED
-    {0xFFFFFFFF, nullptr},
-};
-
-struct FamilyCase {
-  BYTE productType;
-  const char *prefix;
-};
-void PrintTo(const FamilyCase &c, std::ostream *out) { *out << "type " << unsigned{c.productType}; }
-
-
-// The workstation prefix for type 1 alone; domain controllers, servers and
-// unknown types are servers.
-const FamilyCase kFamilyCases[] = {
-    {VER_NT_WORKSTATION, "Windows Vista "},
-    {VER_NT_DOMAIN_CONTROLLER, "Windows Server 2008 "},
-    {VER_NT_SERVER, "Windows Server 2008 "},
-    {0, "Windows Server 2008 "},
-    {0xFF, "Windows Server 2008 "},
-};
-
-class VersionSixTest
-    : public testing::TestWithParam<std::tuple<FamilyCase, EditionCase>> {};
+class VersionSixTest : public testing::TestWithParam<std::tuple<BYTE, EditionCase>> {};
 
 TEST_P(VersionSixTest, PrefixThenEditionOfTheCode) {
-  const FamilyCase &family = std::get<0>(GetParam());
+  const BYTE productType = std::get<0>(GetParam());
   const EditionCase &edition = std::get<1>(GetParam());
-  std::string expected = family.prefix;
-  if (edition.editionText != nullptr) {
-    expected += edition.editionText;
-  }
   std::string text;
-  EXPECT_EQ(Build(Reporting(2, 6, 0, family.productType, edition.productCode), &text), 1);
-  EXPECT_EQ(text, expected) << "product type " << unsigned{family.productType}
-                            << ", product code " << edition.productCode;
+  EXPECT_EQ(Build(Reporting(2, 6, 0, productType, edition.productCode), &text), 1);
+  EXPECT_EQ(text, ExpectedOnVersionSix(productType, edition.productCode))
+      << "product type " << unsigned{productType} << ", product code " << edition.productCode;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VersionSixTest,
-    testing::Combine(testing::ValuesIn(kFamilyCases), testing::ValuesIn(kEditionCases)),
+    testing::Combine(testing::ValuesIn(kProductTypes), testing::ValuesIn(kEditionCases)),
     [](const auto &tested) {
-      return "Type" + std::to_string(std::get<0>(tested.param).productType) + "Code" +
+      return "Type" + std::to_string(std::get<0>(tested.param)) + "Code" +
              std::to_string(std::get<1>(tested.param).productCode);
     });
 
@@ -250,7 +206,7 @@ TEST_P(MissingProductCodeTest, LeavesThePrefixAlone) {
   script.productInfoWritesCode = c.productInfoWritesCode;
   std::string text;
   EXPECT_EQ(Build(script, &text), 1);
-  EXPECT_EQ(text, "Windows Server 2008 ");
+  EXPECT_EQ(text, ExpectEdition({true, 2, 6, 0, VER_NT_SERVER, false, 0}).text);
   EXPECT_EQ(RecordedCallCount(), c.calls);
 }
 

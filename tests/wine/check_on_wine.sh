@@ -1,50 +1,63 @@
 #!/bin/bash
 # Runs osedition under Wine answering as one Windows version and checks its
-# output against what Wine reports for that version:
-#   check_on_wine.sh --stands-for "PLATFORM MAJOR MINOR" [--examples README]
-#                    [--runs-on-slow-qemu] VERSION PROBE PROGRAM RUNNER...
+# output against what Wine tells it there:
+#   check_on_wine.sh --stands-for "PLATFORM MAJOR MINOR TYPE"
+#                    [--wine-answers "PLATFORM MAJOR MINOR TYPE"]
+#                    [--examples README] [--runs-on-slow-qemu]
+#                    VERSION PROBE PROGRAM RUNNER...
 # RUNNER is the command that runs a Windows program (run-under-wine.sh and
-# its options). PROBE, built with the same toolchain as PROGRAM, reads the
-# version record and product code as osedition reads them, and the version
-# itself (see version_probe.cpp); the expected text follows from the first.
-# The version itself must be the platform, major and minor version that
-# VERSION stands for, and Wine must know the name VERSION: for a name it
-# does not know (a typo, or one a newer Wine dropped), Wine answers as its
-# default version, which the case would otherwise take for VERSION.
+# its options); PROGRAM is named osedition.exe. PROBE, built with the same
+# toolchain as PROGRAM, reads what osedition is told and the version
+# itself, and prints the text osedition must print (see version_probe.cpp).
+# A copy of PROBE named osedition.exe runs first, with the runner setting
+# Wine to answer that name (and cmd.exe and cscript.exe, for the examples)
+# as VERSION; PROGRAM and the examples then run without setting it again.
+# Wine keeps the version by file name, so what the probe was told is what
+# PROGRAM is told, and one start of Wine's reg serves the whole case.
+# The version itself, platform, major, minor and product type, must be
+# exactly the pinned one: what VERSION stands for, or, where this Wine is
+# known to answer otherwise, what --wine-answers says. Wine must also know
+# the name VERSION: for a name it does not know (a typo, or one a newer
+# Wine dropped), Wine answers as its default version.
 # PROGRAM runs with no arguments, with arguments a script might pass, and
-# with stdout on a full device.
+# with stdout on a full device, and must print exactly the probe's text.
 # --examples also runs the capture examples of README, the batch file
 # under Wine's cmd.exe and the VBScript under cscript, as an administrator
 # would: from a folder whose name holds blanks and parentheses, with a copy
 # of PROGRAM named osedition.exe beside them, started from another folder.
 # Each must print the expected text in its line, or its line for no text.
-# Where 32-bit Wine runs under a qemu-i386 older than 8 (about a minute a
-# start), a 32-bit PROGRAM is not run in full: with --runs-on-slow-qemu it
-# runs once, and must print the expected text; then the case, or at once
-# without that option, skips (exit 77), saying what was not run.
+# A case that cannot run here (32-bit Wine cannot start, or runs under a
+# qemu-i386 older than 8, about a minute a start) fails, or skips where
+# skips are allowed (see skip in test-lib.sh); under such a qemu, with
+# --runs-on-slow-qemu a 32-bit PROGRAM first runs once, and must print the
+# expected text.
 set -u
 here=$(dirname "$(realpath "$0")")
 source "$here/../../tools/wine/wine-env.sh"
 source "$here/../test-lib.sh"
 stands_for=""
+wine_answers=""
 readme=""
 runs_on_slow_qemu=0
 while [ $# -gt 0 ]; do
   case $1 in
     --stands-for) stands_for=$2; shift 2 ;;
+    --wine-answers) wine_answers=$2; shift 2 ;;
     --examples) readme=$2; shift 2 ;;
     --runs-on-slow-qemu) runs_on_slow_qemu=1; shift ;;
     *) break ;;
   esac
 done
-[ $# -ge 4 ] && [ -n "$stands_for" ] || {
-  echo "usage: check_on_wine.sh --stands-for \"PLATFORM MAJOR MINOR\" [--examples README] [--runs-on-slow-qemu] VERSION PROBE PROGRAM RUNNER..." >&2
+[ $# -ge 4 ] && [ -n "$stands_for" ] && [ "$(basename "$3")" = osedition.exe ] || {
+  echo "usage: check_on_wine.sh --stands-for \"PLATFORM MAJOR MINOR TYPE\" [--wine-answers \"PLATFORM MAJOR MINOR TYPE\"] [--examples README] [--runs-on-slow-qemu] VERSION PROBE PROGRAM RUNNER..." >&2
+  echo "(PROGRAM is named osedition.exe: the probe runs under that name)" >&2
   exit 2
 }
 version=$1 probe=$2 program=$3
 shift 3
 runner=("$@")
-export OSEDITION_WINDOWS_VERSION=$version
+pinned=${wine_answers:-$stands_for}
+[ -f "$probe" ] || { echo "FAIL: no probe $probe"; exit 1; }
 
 quick=()
 not_run=""
@@ -52,50 +65,62 @@ if [ -f "$program" ] && [ "$(pe_bits "$program")" = 32 ]; then
   qemu=$(i386_qemu_version)
   if [ -n "$qemu" ] && ! qemu_version_is_fast "$qemu"; then
     slow="32-bit Wine runs here under qemu-i386 $qemu, older than 8 (about a minute a start); qemu-user 8 or newer from backports (make deps as root) runs every case in full"
-    if [ "$runs_on_slow_qemu" -eq 0 ]; then
-      echo "SKIPPED: not run as $version: $slow"
-      exit 77
-    fi
+    [ "$runs_on_slow_qemu" -eq 1 ] || skip "not run as $version: $slow"
     quick=(--quick)
     readme=""
     not_run="ran once as $version and printed what it must, but its argument and stdout checks and the README's examples were not run: $slow"
   fi
 fi
+# The names whose version the probe's run sets: the program's, and those
+# that run the examples.
+also=()
+[ -n "$readme" ] && also=(--also cmd.exe --also cscript.exe)
 
 # A scratch folder beside the program, in its build folder.
 scratch=$(mktemp -d "$(dirname "$program")/wine-case.XXXXXX") || exit 1
 trap 'rm -rf "$scratch"' EXIT
-"${runner[@]}" "$probe" > "$scratch/probe" 2> "$scratch/probe-stderr"
+mkdir "$scratch/probe"
+cp "$probe" "$scratch/probe/osedition.exe" || exit 1
+"${runner[@]}" --windows "$version" "${also[@]}" "$scratch/probe/osedition.exe" \
+  > "$scratch/probe-answer" 2> "$scratch/probe-stderr"
 status=$?
-[ "$status" -eq 77 ] && { cat "$scratch/probe-stderr"; exit 77; }
-answer=$(tr -d '\r' < "$scratch/probe")
-told=$(sed -n 1p <<< "$answer")
-itself=$(sed -n 2p <<< "$answer")
-if [ "$status" -ne 0 ] || [ -z "$told" ]; then
+if [ "$status" -eq 77 ]; then
+  cat "$scratch/probe-stderr"
+  reason=$(grep -m 1 'cannot run' "$scratch/probe-stderr")
+  skip "as $version: ${reason#"[wine] "}"
+fi
+answer=$(tr -d '\r' < "$scratch/probe-answer")
+if [ "$status" -ne 0 ] || [ -z "$answer" ]; then
   echo "FAIL: the probe did not run as $version (exit $status): $(head -c 500 "$scratch/probe-stderr")"
   exit 1
 fi
-# shellcheck disable=SC2086 # the first line is five words, or one
-if ! expected=$("$here/expected_edition.sh" $told); then
+mapfile -t lines <<< "$answer"
+told=${lines[0]} itself=${lines[1]:-} bracketed=${lines[2]:-}
+number='[0-9]{1,10}'
+if [ ${#lines[@]} -ne 3 ] ||
+   ! [[ $told =~ ^($number\ ){4}($number|none)$ || $told = failed ]] ||
+   ! [[ $itself =~ ^($number\ ){3}$number$ || $itself = failed ]] ||
+   ! [[ $bracketed =~ ^\[.*\]$ ]]; then
   echo "FAIL: cannot read what the probe answered as $version: ${answer@Q}"
   exit 1
 fi
+expected=${bracketed:1:${#bracketed}-2}
 unknown=$(grep -m 1 'Invalid Windows version' "$scratch/probe-stderr")
 if [ -n "$unknown" ]; then
-  echo "FAIL: Wine does not know the Windows version $version, so it answered as its default, platform and version ${itself:-unknown}: $unknown"
+  echo "FAIL: Wine does not know the Windows version $version, so it answered as its default, '$itself': $unknown"
   exit 1
 fi
-if [ "$itself" != "$stands_for" ]; then
-  echo "FAIL: Wine as $version answered as platform and version '$itself', but $version stands for '$stands_for'"
+if [ "$itself" != "$pinned" ]; then
+  echo "FAIL: Wine as $version answered as platform, major, minor, product type '$itself', but the case is pinned to '$pinned' ($version stands for '$stands_for'${wine_answers:+; this Wine is known to answer '$wine_answers' instead: if it now answers as the name stands for, take that out of the table in tests/wine/CMakeLists.txt})"
   exit 1
 fi
-echo "Wine as $version is platform and version $itself, as $version stands for, and reports to osedition platform, major, minor, product type, code: $told"
+echo "Wine as $version is platform, major, minor, product type $itself, as the case is pinned to, and tells osedition platform, major, minor, product type, code: $told"
 echo "expected: '$expected'"
 # Not with stdout closed: Wine reuses a closed descriptor 1 for a file of
 # its own (seen: the working directory), and the program's text would be
 # written there (the likely cause of a rare failure of the run after it).
 "$here/../program/check_output.sh" "${quick[@]}" --keep-stdout-open \
-  --runner-stderr "$WINE_OWN_STDERR" "$expected" "${runner[@]}" "$program" || exit 1
+  --runner-stderr "$WINE_OWN_STDERR" "$expected" "${runner[@]}" --keep-version "$program" || exit 1
 
 # For the summary that `make test` prints: what Wine reported and what the
 # program printed, for this build and version.
@@ -104,10 +129,7 @@ if [ -n "${OSEDITION_WINE_REPORT:-}" ]; then
   printf '%-10s %-6s %-14s "%s"\n' "$version" "$(pe_bits "$program")-bit" "$told" "$expected" \
     > "$OSEDITION_WINE_REPORT"
 fi
-if [ -n "$not_run" ]; then
-  echo "SKIPPED: $not_run"
-  exit 77
-fi
+[ -n "$not_run" ] && skip "$not_run"
 [ -n "$readme" ] || exit 0
 
 folder="$scratch/Login scripts (x86)"
@@ -135,7 +157,7 @@ for example in "${examples[@]}"; do
   printf '%s\n' "$code" | sed 's/$/\r/' > "$folder/$name"
   # shellcheck disable=SC2086 # the command is its words
   printed=$(cd "$scratch" &&
-            "${runner[@]}" --also osedition.exe $command "$windows_folder\\$name" 2> "$scratch/stderr")
+            "${runner[@]}" --keep-version $command "$windows_folder\\$name" 2> "$scratch/stderr")
   printed=${printed//$'\r'/}
   own_stderr=$(grep -vE "$WINE_OWN_STDERR" "$scratch/stderr")
   if [ "$printed" != "$wanted" ] || [ -n "$own_stderr" ]; then

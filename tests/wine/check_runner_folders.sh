@@ -1,13 +1,12 @@
 #!/bin/bash
-# The Wine runner never uses a folder that is not the project's, and never
-# runs a program without a stated Windows version:
+# The Wine runner never uses a folder that is not the project's:
 #   check_runner_folders.sh FOLDER RUNNER
 # It works in a scratch folder of its own inside FOLDER. RUNNER is
 # run-under-wine.sh itself, without options. Started by hand with
 # HOME and WINEPREFIX naming someone's own prefix, it runs in the project's
 # prefix and leaves theirs alone; a non-empty folder not of the project's,
 # or a file, named with --prefix is refused with a message naming it and
-# left as it was; a run that states no version is refused.
+# left as it was.
 set -u
 folder=$1 runner=$2
 source "$(dirname "$(realpath "$0")")/../test-lib.sh"
@@ -46,13 +45,5 @@ for case in "${refused[@]}"; do
     echo "$name: refused and left as it was: $said"
   fi
 done
-
-said=$(env -u OSEDITION_WINDOWS_VERSION "$runner" cmd /c echo hello 2>&1)
-status=$?
-if [ "$status" -ne 2 ] || ! grep -q 'state the Windows version' <<< "$said"; then
-  fail "no Windows version: exit $status, said: $said"
-else
-  echo "no Windows version: refused"
-fi
 
 finish

@@ -1,7 +1,28 @@
 #!/bin/sh
 # Stands in for the Wine runner in the tests of check_on_wine.sh itself:
-# prints the "program" it is given, with printf's escapes (%b), as if it
-# were what the probe answered, and FAKE_WINE_STDERR as what Wine said.
-#   fake_wine.sh ANSWER
-printf '%b' "$1"
+#   fake_wine.sh [--windows VERSION] [--also NAME]... [--keep-version]
+#                PROGRAM [ARGUMENT...]
+# The run that sets the version (--windows) is the probe's, which must run
+# under the program's name, osedition.exe: it prints FAKE_PROBE_ANSWER, with
+# printf's escapes (%b), and FAKE_WINE_STDERR as what Wine said. A run with
+# --keep-version is the program's: it prints FAKE_PROGRAM_OUTPUT. With
+# FAKE_WINE_STATUS=77, no run can run here.
+[ "${FAKE_WINE_STATUS:-0}" = 77 ] && { echo "[wine] cannot run $* here: faked" >&2; exit 77; }
+sets=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --windows|--also) sets=1; shift 2 ;;
+    --keep-version) shift ;;
+    *) break ;;
+  esac
+done
+if [ "$sets" -eq 0 ]; then
+  printf '%s' "${FAKE_PROGRAM_OUTPUT:-}" 2>/dev/null
+  exit 0
+fi
+if [ "${1##*/}" != osedition.exe ]; then
+  echo "fake runner: the probe runs as ${1##*/}, not as osedition.exe" >&2
+  exit 1
+fi
+printf '%b' "${FAKE_PROBE_ANSWER:-}"
 printf '%b' "${FAKE_WINE_STDERR:-}" >&2

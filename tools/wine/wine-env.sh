@@ -277,17 +277,16 @@ wine_prefix_ensure() {
   ) 9< "$WINEPREFIX"
 }
 
-# Prints 32 or 64: the width of the Windows program in file $1, from its
-# optional header's magic (0x10b PE32, 0x20b PE32+), found through the PE
-# header's offset at byte 60. One read of the file's first kilobyte serves
-# both, where the header lies in any program a linker writes.
+# Prints 32 or 64: the width of the Windows program in file $1, from the
+# file format that binutils' objdump names (pei-i386, pei-x86-64: the
+# host's objdump knows both, the 32-bit mingw-w64 one only its own).
+# Prints nothing and fails for any other file.
 pe_bits() {
-  local bytes pe_offset
-  read -ra bytes <<< "$(od -An -v -t u1 -N 1024 "$1" | tr '\n' ' ')"
-  pe_offset=$(( ${bytes[60]:-0} + ${bytes[61]:-0} * 256 + ${bytes[62]:-0} * 65536 ))
-  if [ "${bytes[pe_offset + 24]:-}" = 11 ] && [ "${bytes[pe_offset + 25]:-}" = 2 ]; then
-    echo 64
-  else
-    echo 32
-  fi
+  local format
+  format=$(objdump -f "$1" 2>/dev/null | sed -n 's/.* file format //p')
+  case $format in
+    pei-i386) echo 32 ;;
+    pei-x86-64) echo 64 ;;
+    *) return 1 ;;
+  esac
 }

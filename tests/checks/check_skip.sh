@@ -1,0 +1,44 @@
+#!/bin/bash
+# A check that cannot run here fails, unless skips are allowed
+# (OSEDITION_ALLOW_SKIPS=1): then it exits 77, which ctest shows as not
+# run; and a check that failed already fails still. Both through skip in
+# test-lib.sh itself and through a Wine case whose runner cannot run its
+# programs here (fake_wine.sh, exiting 77 as run-under-wine.sh does):
+#   check_skip.sh FOLDER
+# It works in a scratch folder of its own inside FOLDER.
+set -u
+here=$(dirname "$(realpath "$0")")
+tests=$here/..
+source "$tests/test-lib.sh"
+make_scratch "$1"
+
+# The checks, run by bash with the tests' folder as $1 and the scratch
+# folder as $2: skip alone, skip after a failed check, and a Wine case.
+alone='source "$1/test-lib.sh"; skip "no loader"'
+after_failure='source "$1/test-lib.sh"; fail "a wrong text"; skip "no loader"'
+wine_case='FAKE_WINE_STATUS=77 "$1/wine/check_on_wine.sh" --stands-for "2 6 0 1" vista "$1/wine/fake_wine.sh" "$2/osedition.exe" "$1/wine/fake_wine.sh"'
+# name|the check|OSEDITION_ALLOW_SKIPS (unset: not set)|status|what it says
+cases=(
+  "not allowed|$alone|unset|1|FAIL: not run here: no loader (make test ALLOW_SKIPS=1 lets it skip)"
+  "not allowed, 0|$alone|0|1|FAIL: not run here: no loader"
+  "allowed|$alone|1|77|SKIPPED: no loader"
+  "allowed, neither 0 nor 1|$alone|yes|1|FAIL: not run here: no loader"
+  "allowed, after a failed check|$after_failure|1|1|FAIL: the failed checks above; then not run here: no loader"
+  "Wine case, not allowed|$wine_case|unset|1|FAIL: not run here: as vista: cannot run"
+  "Wine case, allowed|$wine_case|1|77|SKIPPED: as vista: cannot run"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r name check allowed status must_say <<< "$case"
+  if [ "$allowed" = unset ]; then
+    said=$(env -u OSEDITION_ALLOW_SKIPS bash -c "$check" _ "$tests" "$scratch" 2>&1)
+  else
+    said=$(OSEDITION_ALLOW_SKIPS=$allowed bash -c "$check" _ "$tests" "$scratch" 2>&1)
+  fi
+  got=$?
+  if [ "$got" -ne "$status" ] || ! grep -qF -- "$must_say" <<< "$said"; then
+    fail "$name: exit $got, expected $status and '$must_say'; said: $said"
+  else
+    echo "$name: exit $got, '$must_say'"
+  fi
+done
+finish
