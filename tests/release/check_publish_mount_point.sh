@@ -7,8 +7,8 @@
 # folder of its own inside FOLDER. In a mount namespace of its own (in a
 # user namespace too, where it does not run as root), a tmpfs is mounted on
 # DIST_DIR: PUBLISH must put the new release into it and end well, and
-# leave it a mount point that holds the new release's files alone. Exits
-# 77, saying why, where no mount namespace can be made here.
+# leave it a mount point that holds the new release's files alone. Where
+# no mount namespace can be made here, it cannot run (see skip).
 set -u
 here=$(dirname "$(realpath "$0")")
 source "$here/release-lib.sh"
@@ -35,8 +35,7 @@ fake_release "$scratch/previous" 0.9.0 1 && fake_release "$scratch/stage" 1.0.0 
 namespace=(unshare --mount)
 [ "$(id -u)" -eq 0 ] || namespace=(unshare --map-root-user --mount)
 if ! said=$("${namespace[@]}" true 2>&1); then
-  echo "SKIPPED: no mount namespace can be made here (${namespace[*]}: $said)"
-  exit 77
+  skip "no mount namespace can be made here (${namespace[*]}: $said)"
 fi
 held=$("${namespace[@]}" "$here/check_publish_mount_point.sh" --inside "$publish" \
   "$scratch/stage" "$scratch/previous" "$scratch/dist" 2>&1)
