@@ -1,6 +1,7 @@
 #!/bin/bash
 # Prints the Debian packages that tools/packages lists for each NEED, as one
-# dependency list (the syntax of Build-Depends):
+# dependency list (the syntax of Build-Depends), each entry once, in the
+# order they come:
 #   packages-of.sh NEED...
 # Exits 2, saying so, when the list has no line for a NEED.
 set -u
@@ -15,4 +16,7 @@ for need in "$@"; do
   fi
   dependencies+=${dependencies:+, }$line
 done
-echo "$dependencies"
+awk 'BEGIN { RS = ","; ORS = "" }
+     { gsub(/^[ \n]+|[ \n]+$/, "") }
+     $0 != "" && !seen[$0]++ { print (printed++ ? ", " : "") $0 }
+     END { print "\n" }' <<< "$dependencies"
