@@ -19,11 +19,12 @@ ifneq ($(unbuildable),)
 $(error osedition cannot be built in a folder whose path holds the character $(unbuildable): $(CURDIR); move the checkout to a path without it)
 endif
 
-# A build/ that someone else made (root, say, as the README invites) cannot
-# be used by this user: every command stops at once, saying whose it is.
+# A build/ that holds anything someone else made (root, say, as the README
+# invites) cannot be used by this user: every command stops at once, saying
+# whose it is. find stops at the first such file.
 user_id := $(shell id -u)
 ifneq ($(user_id),0)
-build_owner := $(shell find -H build -maxdepth 1 ! -user $(user_id) -printf '%u\n' -quit 2>/dev/null)
+build_owner := $(shell find -H build ! -user $(user_id) -printf '%u\n' -quit 2>/dev/null)
 ifneq ($(build_owner),)
 $(error build/ here belongs to $(build_owner), who ran make in this checkout before: run `sudo make clean` once, then make as yourself (of the commands, only `make deps` needs root))
 endif
@@ -59,15 +60,19 @@ deps:
 	@tools/ensure-packages.sh $(every_need)
 
 # These share build/ and its Wine prefix: one at a time per checkout. Each
-# runs its locked- rule below while this shell holds build/make.lock with
-# flock; the lock is not handed down to what the rule starts (9>&-), so a
-# Wine server that outlives the run does not keep it, and the shell waits
-# for the rule to end, after Ctrl-C too, before it lets the lock go. A
-# second one says what it waits for, which the holder wrote into the lock.
+# runs its locked- rule below in a make that holds build/make.lock with
+# flock, on a descriptor that all it starts inherits: the lock is free only
+# once every process of the run has ended, however the run ended. The Wine
+# server, which outlives a run, is started without it (see wine-env.sh). A
+# second run says what it waits for, which the holder wrote into the lock.
 release build test run bench fuzz lint clean:
-	@mkdir -p build; exec 9>> build/make.lock; \
-	  flock -n 9 || { echo "make $@ waits for the other make run in this checkout to finish: $$(cat build/make.lock)" >&2; flock 9; }; \
-	  $(MAKE) locked-$@ 9>&-; exit $$?
+	@mkdir -p build && exec 9>> build/make.lock || exit 1; \
+	  flock -n -E 75 9; status=$$?; \
+	  if [ $$status -eq 75 ]; then \
+	    echo "make $@ waits for the other make run in this checkout to finish: $$(cat build/make.lock)" >&2; \
+	    flock 9 || exit 1; \
+	  elif [ $$status -ne 0 ]; then exit 1; fi; \
+	  exec $(MAKE) locked-$@
 
 # Says, in the lock file, which run holds it.
 holder = @echo "make $(patsubst locked-%,%,$(MAKECMDGOALS)) (process $$PPID, started $$(date +%H:%M:%S))" > build/make.lock
@@ -126,7 +131,9 @@ locked-lint:
 	@tools/lint.sh
 
 # Everything in build/ but the lock that this run holds; where build is a
-# link, in the folder it names.
+# link, in the folder it names. Root gives what is left back to whoever
+# owns the checkout, who can then make as before.
 locked-clean:
 	$(holder)
 	@find -H build -mindepth 1 -maxdepth 1 ! -name make.lock -exec rm -rf {} +
+	@[ $(user_id) -ne 0 ] || chown --reference=. build/ build/make.lock

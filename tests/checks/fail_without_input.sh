@@ -49,6 +49,7 @@ cases=(
   "set-up: a need the package list does not have|\"\$3\"/tools/packages-of.sh no-such-need"
   "set-up: no need|\"\$3\"/tools/ensure-packages.sh"
   "set-up's test: no package list|\"\$2\"/setup/check_packages.sh \"\$1/no-checkout\" \"\$1/setup\""
+  "make's guards' test: no checkout|\"\$2\"/setup/check_make_guards.sh \"\$1/no-checkout\" \"\$1/guards\""
   "make test: no presets|\"\$3\"/tools/test.sh"
   "make test: ALLOW_SKIPS neither 0 nor 1|ALLOW_SKIPS=yes \"\$3\"/tools/test.sh host"
   "make run: program missing|\"\$3\"/tools/show-run.sh \"\$1/missing.exe\""
