@@ -5,12 +5,13 @@
 #ifndef OSEDITION_EDITION_PLATFORM_H
 #define OSEDITION_EDITION_PLATFORM_H
 
+#include <cstddef>
+
 #ifdef _WIN32
 #include <windows.h>
 
 #include <type_traits>
 #else
-#include <cstddef>
 #include <cstdint>
 
 #define WINAPI

@@ -2,7 +2,8 @@
 # Installs with apt-get the Debian packages that a make command needs, as
 # tools/packages lists them for each NEED:
 #   ensure-packages.sh NEED...
-# dpkg-checkbuilddeps says which are missing (it reads the database that
+# dpkg-checkbuilddeps says which are missing, in its own words, which
+# LC_ALL=C keeps from being translated (it reads the database that
 # DPKG_ADMINDIR names, when set, as dpkg does); when none is, nothing more
 # is done. Installing needs root: without it the script stops, naming the
 # missing packages and make deps. As root it installs them with apt-get
@@ -33,7 +34,7 @@ missing=""
 if ! command -v dpkg-checkbuilddeps > /dev/null; then
   # dpkg-dev, which answers, is missing itself: so, it is assumed, is all.
   missing=${wanted//,/}
-elif ! unmet=$(dpkg-checkbuilddeps "${admindir[@]}" -d "$wanted" /dev/null 2>&1); then
+elif ! unmet=$(LC_ALL=C dpkg-checkbuilddeps "${admindir[@]}" -d "$wanted" /dev/null 2>&1); then
   missing=$(sed -n 's/^dpkg-checkbuilddeps: error: Unmet build dependencies: //p' <<< "$unmet")
   [ -n "$missing" ] || { echo "$unmet" >&2; exit 1; }
 fi
@@ -88,7 +89,8 @@ install_qemu() {
 # source goes where apt keeps its sources.
 if ! qemu_version_is_fast "$(qemu_installed_version)"; then
   eval "$(apt-config shell sources Dir::Etc::sourceparts/d)"
-  backports_list=${sources:?}/osedition-backports.sources
+  backports_list=${sources:?}
+  backports_list=${backports_list%/}/osedition-backports.sources
   uri=$(apt-get indextargets --format '$(REPO_URI)' 'Origin: Debian' \
           "Codename: $codename" 'Target-Of: deb' | head -n 1)
   added_list=0
