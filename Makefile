@@ -46,6 +46,9 @@ export OSEDITION_MAKE_SIGN_PASSWORD_FILE = $(value SIGN_PASSWORD_FILE)
 export OSEDITION_MAKE_SIGN_TIMESTAMP_URL = $(value SIGN_TIMESTAMP_URL)
 export OSEDITION_MAKE_SIGN_SHA256_ONLY = $(value SIGN_SHA256_ONLY)
 
+# The commands that take the checkout's lock (see below).
+locked_commands := release build test run bench fuzz lint clean
+
 .PHONY: all deps release build test run bench fuzz lint clean
 .PHONY: locked-release locked-build locked-test locked-run locked-bench locked-fuzz locked-lint locked-clean
 
@@ -65,17 +68,25 @@ deps:
 # once every process of the run has ended, however the run ended. The Wine
 # server, which outlives a run, is started without it (see wine-env.sh). A
 # second run says what it waits for, which the holder wrote into the lock.
-release build test run bench fuzz lint clean:
+$(locked_commands):
 	@mkdir -p build && exec 9>> build/make.lock || exit 1; \
 	  flock -n -E 75 9; status=$$?; \
 	  if [ $$status -eq 75 ]; then \
 	    echo "make $@ waits for the other make run in this checkout to finish: $$(cat build/make.lock)" >&2; \
 	    flock 9 || exit 1; \
 	  elif [ $$status -ne 0 ]; then exit 1; fi; \
-	  exec $(MAKE) locked-$@
+	  exec $(MAKE) locked-$@ lock_held_by=$@
+
+# The locked- rules run only under the lock, which the command that holds
+# it names.
+ifneq ($(filter locked-%,$(MAKECMDGOALS)),)
+ifeq ($(filter $(locked_commands),$(lock_held_by)),)
+$(error the locked- rules are run by the commands of the same name, which take the checkout's lock: make $(patsubst locked-%,%,$(firstword $(filter locked-%,$(MAKECMDGOALS)))))
+endif
+endif
 
 # Says, in the lock file, which run holds it.
-holder = @echo "make $(patsubst locked-%,%,$(MAKECMDGOALS)) (process $$PPID, started $$(date +%H:%M:%S))" > build/make.lock
+holder = @echo "make $(filter $(locked_commands),$(lock_held_by)) (process $$PPID, started $$(date +%H:%M:%S))" > build/make.lock
 
 # The release package of the last commit: both programs built from clean,
 # README and LICENSE in dist/osedition-<version>-windows.zip, with
@@ -131,9 +142,10 @@ locked-lint:
 	@tools/lint.sh
 
 # Everything in build/ but the lock that this run holds; where build is a
-# link, in the folder it names. Root gives what is left back to whoever
-# owns the checkout, who can then make as before.
+# link, in the folder it names. Root gives a build/ of the checkout's own
+# back to whoever owns the checkout, who can then make as before; never a
+# folder that build links to.
 locked-clean:
 	$(holder)
 	@find -H build -mindepth 1 -maxdepth 1 ! -name make.lock -exec rm -rf {} +
-	@[ $(user_id) -ne 0 ] || chown --reference=. build/ build/make.lock
+	@[ $(user_id) -ne 0 ] || [ -L build ] || chown --reference=. build build/make.lock

@@ -45,19 +45,21 @@ timed() {
 }
 
 # clone_commit: clones the checkout SOURCE into the new Debian, with the
-# git there, and checks that the clone is at COMMIT. The git here writes
-# SOURCE's HEAD, and the branch it names if any, into a bundle that the git
-# there clones: a local clone would refuse a checkout that belongs to
-# another user than root, while a bundle is made under safe.directory for
-# SOURCE alone.
+# git there, and checks out COMMIT. SOURCE is bound there, read only, for
+# the clone alone; it may be a shallow clone, and may belong to another
+# user than root: git trusts such a folder only where its configuration
+# names it, here a file given to the clone alone.
 clone_commit() {
-  local bundle=/tmp/osedition.bundle branch head refs=(HEAD)
-  branch=$(git -c safe.directory="$source" -C "$source" symbolic-ref -q HEAD) || branch=""
-  [ -z "$branch" ] || refs+=("$branch")
-  git -c safe.directory="$source" -C "$source" bundle create -q "$root$bundle" "${refs[@]}" ||
-    return 1
-  as_root_in /root git clone -q "$bundle" "$clone" || return 1
-  rm "$root$bundle" || return 1
+  local seen=/mnt/osedition-source trust=/tmp/osedition-clone.gitconfig head
+  mkdir -p "$root$seen" || return 1
+  mount --bind -o ro "$source" "$root$seen" || return 1
+  printf '[safe]\n\tdirectory = %s\n' "$seen" > "$root$trust" || return 1
+  as_root_in /root env GIT_CONFIG_GLOBAL="$trust" git clone -q "$seen" "$clone" &&
+    { [ "$(in_clone git rev-parse HEAD)" = "$commit" ] ||
+        in_clone git checkout -q --detach "$commit"; }
+  local status=$?
+  umount "$root$seen" && rmdir "$root$seen" && rm "$root$trust" || return 1
+  [ "$status" -eq 0 ] || return 1
   head=$(in_clone git rev-parse HEAD) || return 1
   if [ "$head" != "$commit" ]; then
     echo "the clone of $source is at $head, not at $commit" >&2
@@ -85,7 +87,7 @@ cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 proxy=$(apt-config dump Acquire::http::Proxy Acquire::https::Proxy)
 if [ -n "$proxy" ]; then
   printf '%s\n' "$proxy" > "$root/etc/apt/apt.conf.d/00proxy"
-  echo "apt proxy, as set here: $(tr '\n' ' ' <<< "$proxy")"
+  echo "apt proxy: as set here (not shown, as it may hold a password)"
 fi
 
 failed=()

@@ -30,14 +30,23 @@ note() { echo "note: $*" >&2; }
 wanted=$("$here/packages-of.sh" setup "$@") || exit 2
 admindir=()
 [ -z "${DPKG_ADMINDIR:-}" ] || admindir=(--admindir="$DPKG_ADMINDIR")
-missing=""
-if ! command -v dpkg-checkbuilddeps > /dev/null; then
-  # dpkg-dev, which answers, is missing itself: so, it is assumed, is all.
-  missing=${wanted//,/}
-elif ! unmet=$(LC_ALL=C dpkg-checkbuilddeps "${admindir[@]}" -d "$wanted" /dev/null 2>&1); then
-  missing=$(sed -n 's/^dpkg-checkbuilddeps: error: Unmet build dependencies: //p' <<< "$unmet")
-  [ -n "$missing" ] || { echo "$unmet" >&2; exit 1; }
-fi
+
+# unmet: prints the packages of wanted that dpkg does not hold installed,
+# as dpkg-checkbuilddeps names them, or every one where dpkg-dev, which
+# answers, is missing itself; nothing when all are there. Its words are
+# read in the C locale, without colours.
+unmet() {
+  local said
+  if ! command -v dpkg-checkbuilddeps > /dev/null; then
+    echo "${wanted//,/}"
+  elif ! said=$(LC_ALL=C DPKG_COLORS=never dpkg-checkbuilddeps "${admindir[@]}" \
+                  -d "$wanted" /dev/null 2>&1); then
+    sed -n 's/^dpkg-checkbuilddeps: error: Unmet build dependencies: //p' <<< "$said" | grep . ||
+      { echo "$said" >&2; return 1; }
+  fi
+}
+
+missing=$(unmet) || exit 1
 if [ -n "$missing" ]; then
   if [ "$(id -u)" -ne 0 ]; then
     echo "missing Debian packages: $missing; run make deps as root to install them" >&2
@@ -50,7 +59,13 @@ if [ -n "$missing" ]; then
   fi
   started=$SECONDS
   apt-get update -q
-  DEBIAN_FRONTEND=noninteractive apt-get satisfy -y -q "$wanted"
+  DEBIAN_FRONTEND=noninteractive apt-get satisfy -y -q "$wanted" || exit 1
+  # apt-get may end well yet leave a package unpacked, not configured.
+  still=$(unmet) || exit 1
+  if [ -n "$still" ]; then
+    echo "apt-get ended, but dpkg does not hold these installed: $still; dpkg --configure -a may finish what is half installed, then run make deps again" >&2
+    exit 1
+  fi
   echo "set-up: installed $missing with apt-get, with what they depend on and recommend, in $((SECONDS - started)) s (undo: apt-get purge $missing; apt-get autoremove)"
 fi
 

@@ -3,7 +3,7 @@
 # dependency list (the syntax of Build-Depends), each entry once, in the
 # order they come:
 #   packages-of.sh NEED...
-# Exits 2, saying so, when the list has no line for a NEED.
+# Exits 2, saying so, when the list has no line for a NEED, or more than one.
 set -u
 list=$(dirname "$0")/packages
 [ $# -gt 0 ] || { echo "usage: packages-of.sh NEED..." >&2; exit 2; }
@@ -12,6 +12,9 @@ for need in "$@"; do
   line=$(need=$need awk '$1 == ENVIRON["need"] ":" { sub(/^[^:]*: */, ""); print }' "$list")
   if [ -z "$line" ]; then
     echo "packages-of.sh: $list lists no need '$need'" >&2
+    exit 2
+  elif [ "$(wc -l <<< "$line")" -ne 1 ]; then
+    echo "packages-of.sh: $list lists the need '$need' more than once" >&2
     exit 2
   fi
   dependencies+=${dependencies:+, }$line

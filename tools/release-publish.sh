@@ -48,11 +48,14 @@ refuse_foreign() {
   die "$folder holds ${listed%, }, which make release did not write$when; it is left there. Name another DIST folder, or move that out of it"
 }
 
-# check_dist WHEN: stops unless DIST_DIR is absent or a folder holding a
-# release's files alone; WHEN says when something else came.
+# check_dist WHEN: stops unless DIST_DIR is absent or a folder that this
+# user may write into, holding a release's files alone; WHEN says when
+# something else came.
 check_dist() {
   [ -e "$dist" ] || return 0
   [ -d "$dist" ] || die "$dist is not a folder"
+  [ -w "$dist" ] && [ -x "$dist" ] ||
+    die "$dist cannot be written into by $(id -un) (it belongs to $(stat -c %U "$dist")); name another DIST folder, or have its owner give it to you"
   refuse_foreign "$dist" "$1"
 }
 

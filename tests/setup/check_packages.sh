@@ -11,9 +11,11 @@
 # - As root, with apt-get replaced by a recorder: make deps adds the i386
 #   architecture (to that database) and has apt-get update and then
 #   install every package of every need; it says both changes with their
-#   undo. A user namespace stands in for root where the tests do not run
-#   as root. binfmt_misc is a folder of the scratch's, so no registration
-#   of the machine's is touched.
+#   undo. Where apt-get installs nothing after all, it stops, naming what
+#   dpkg still lacks, and does not say it installed it. A user namespace
+#   stands in for root where the tests do not run as root. binfmt_misc is
+#   a folder of the scratch's, so no registration of the machine's is
+#   touched.
 set -u
 source_dir=$1
 source "$(dirname "$(realpath "$0")")/../test-lib.sh"
@@ -98,40 +100,82 @@ for entry in "${commands[@]}"; do
   fi
 done
 
-# As root, with apt-get recorded.
-new_checkout root
-mkdir -p "$scratch/root/bin" "$scratch/root/binfmt"
-: > "$scratch/root/binfmt/register"
-recorded=$scratch/root/apt-get.log
-cat > "$scratch/root/bin/apt-get" <<'EOF'
+# As root, with apt-get recorded. The recorder enters what it is asked to
+# install in the dpkg database as installed, as apt would; or, with
+# APT_GET_INSTALLS=nothing, leaves it as it was, as a failed install would.
+mkdir -p "$scratch/bin" "$scratch/binfmt"
+: > "$scratch/binfmt/register"
+cat > "$scratch/bin/apt-get" <<'RECORDER'
 #!/bin/bash
-# Records what apt-get was asked to do, one call a line, and does nothing.
 printf '%q ' "$@" >> "$APT_GET_RECORD"
 echo >> "$APT_GET_RECORD"
-EOF
-chmod +x "$scratch/root/bin/apt-get"
+[ "$1" = satisfy ] && [ "${APT_GET_INSTALLS:-}" != nothing ] || exit 0
+native=$(dpkg --print-architecture)
+tr ',' '\n' <<< "${@: -1}" | while read -r package _; do
+  architecture=$native
+  [[ $package == *:* ]] && architecture=${package#*:}
+  printf 'Package: %s\nStatus: install ok installed\nVersion: 1\nArchitecture: %s\n\n' \
+    "${package%%:*}" "$architecture"
+done >> "$DPKG_ADMINDIR/status"
+RECORDER
+chmod +x "$scratch/bin/apt-get"
 root=()
 [ "$(id -u)" -eq 0 ] || root=(unshare --map-root-user)
-said=$(cd "$checkout" && env PATH="$scratch/root/bin:$PATH" APT_GET_RECORD="$recorded" \
-         DPKG_ADMINDIR="$admindir" OSEDITION_BINFMT_DIR="$scratch/root/binfmt" \
-         "${root[@]}" make deps 2>&1 < /dev/null)
-status=$?
-calls=$(cat "$recorded" 2>/dev/null)
-install=$(grep '^satisfy ' <<< "$calls")
 expected=$(packages_of setup lint release signing wine fuzz tests)
-unnamed=$(not_in "${install//\\/}" "$expected")
+
+# as_root INSTALLS: make deps as root in a new checkout, with the recorder
+# installing INSTALLS (all or nothing); sets said, status, calls (what
+# apt-get was asked) and install (the call to install).
+as_root() {
+  new_checkout "root-installing-$1"
+  local recorded=$scratch/root-installing-$1/apt-get.log
+  said=$(cd "$checkout" && env PATH="$scratch/bin:$PATH" APT_GET_RECORD="$recorded" \
+           APT_GET_INSTALLS="$1" DPKG_ADMINDIR="$admindir" \
+           OSEDITION_BINFMT_DIR="$scratch/binfmt" "${root[@]}" make deps 2>&1 < /dev/null)
+  status=$?
+  calls=$(cat "$recorded" 2>/dev/null)
+  install=$(grep '^satisfy ' <<< "$calls")
+}
+
+# check_asked NAME: apt-get was asked to update, then to install every
+# package, and i386 was added to dpkg's database and said with its undo.
+check_asked() {
+  local unnamed
+  unnamed=$(not_in "${install//\\/}" "$expected")
+  if [ "$(head -n 1 <<< "$calls")" != "update -q " ] || [ -z "$install" ]; then
+    fail "$1: apt-get was not asked to update and then install; it was asked: $calls"
+  elif [ -n "$unnamed" ]; then
+    fail "$1: apt-get was not asked to install ${unnamed% }: $install"
+  elif ! grep -qx i386 "$admindir/arch" 2>/dev/null; then
+    fail "$1: the architecture i386 was not added to dpkg's database"
+  elif ! grep -q '^set-up: added the architecture i386 .*(undo: ' <<< "$said"; then
+    fail "$1: does not say it added i386, with the undo; said: $said"
+  else
+    return 0
+  fi
+  return 1
+}
+
+as_root all
 if [ "$status" -ne 0 ]; then
   fail "make deps as root: exit status $status; said: $said"
-elif [ "$(head -n 1 <<< "$calls")" != "update -q " ] || [ -z "$install" ]; then
-  fail "make deps as root: apt-get was not asked to update and then install; it was asked: $calls"
-elif [ -n "$unnamed" ]; then
-  fail "make deps as root: apt-get was not asked to install ${unnamed% }: $install"
-elif ! grep -qx i386 "$admindir/arch" 2>/dev/null; then
-  fail "make deps as root: the architecture i386 was not added to dpkg's database"
-elif ! grep -q '^set-up: added the architecture i386 .*(undo: ' <<< "$said" ||
-     ! grep -q '^set-up: installed .*(undo: apt-get purge ' <<< "$said"; then
-  fail "make deps as root: does not say each change with its undo; said: $said"
-else
-  echo "make deps as root: apt-get asked to update, then to install the $(wc -l <<< "$expected") packages; i386 added; both said with their undo"
+elif check_asked "make deps as root"; then
+  if ! grep -q '^set-up: installed .*(undo: apt-get purge ' <<< "$said"; then
+    fail "make deps as root: does not say what it installed, with the undo; said: $said"
+  else
+    echo "make deps as root: apt-get asked to update, then to install the $(wc -l <<< "$expected") packages; i386 added; both said with their undo"
+  fi
+fi
+
+as_root nothing
+still=$(sed -n 's/.*dpkg does not hold these installed: \([^;]*\);.*/\1/p' <<< "$said")
+if [ "$status" -eq 0 ]; then
+  fail "make deps as root, apt-get installing nothing: went ahead; said: $said"
+elif check_asked "make deps as root, apt-get installing nothing"; then
+  if [ -n "$(not_in "$still" "$expected")" ] || grep -q '^set-up: installed ' <<< "$said"; then
+    fail "make deps as root, apt-get installing nothing: does not name what is still missing, or says it installed it; said: $said"
+  else
+    echo "make deps as root, apt-get installing nothing: stops, naming the $(wc -l <<< "$expected") packages dpkg still lacks"
+  fi
 fi
 finish

@@ -224,7 +224,9 @@ prefix_marker_read() {
 }
 
 # Makes $WINEPREFIX a Wine prefix of this Wine unless it is one already; one
-# caller at a time makes it (the folder itself is the lock), the others wait.
+# caller at a time makes it (the folder itself is the lock, on descriptor 8:
+# 9 is make's lock of the checkout, which wineboot and the Wine server it
+# starts keep until the prefix is made), the others wait.
 # Only a folder that is empty or carries our marker is ever used: any other
 # folder may hold someone's own Windows programs and settings, so the run
 # stops and names it. Ours is emptied and made again when another Wine made
@@ -245,7 +247,7 @@ wine_prefix_ensure() {
   fi
   mkdir -p "$WINEPREFIX" || return 1
   (
-    flock 9
+    flock 8
     # Another caller may have made it while this one waited.
     prefix_marker_read "$marker"
     if [ "$made_by" = "$wine_version" ]; then
@@ -274,7 +276,7 @@ wine_prefix_ensure() {
     fi
     printf '%s\n32-bit half: %s\n' "$wine_version" "$half" > "$marker"
     wine_say "Wine prefix ready after $((SECONDS - started)) s"
-  ) 9< "$WINEPREFIX"
+  ) 8< "$WINEPREFIX"
 }
 
 # Prints 32 or 64: the width of the Windows program in file $1, from the
