@@ -7,10 +7,12 @@
 # runs are stood in for by interrupting-command.sh, which counts the calls
 # that name DIST_DIR, something in it or a name beside it made from it,
 # and sends SIGINT to the process group at the chosen one: as it starts,
-# the call dying of it, or as it ends, the call done (see there).
+# the call dying of it, or as it ends, the call done, or as it starts and
+# again at the next call, as a second Ctrl-C would come while the step
+# takes back what it did (see there).
 # For each case of the table below, a run without interrupt counts the
 # calls and must publish the new release. Then a run interrupted at call
-# N, for each N and both ways, must leave either the previous release,
+# N, for each N and each way, must leave either the previous release,
 # and end by the interrupt, or the new one, and end well. Either way
 # DIST_DIR holds that release whole: `sha256sum -c --ignore-missing
 # SHA256SUMS` passes in it, it holds that release's files and nothing
@@ -61,7 +63,7 @@ run_folder() {
 # publish_interrupted N HOW: publishes the new release into DIST_DIR,
 # which holds the previous one, in a process group of its own with the
 # default SIGINT, and the interrupt at counted call N (0: none), HOW
-# (before or after, see interrupting-command.sh). Sets status and outcome:
+# (before, after or twice, see interrupting-command.sh). Sets status and outcome:
 # previous, new, or what the run's folder holds.
 publish_interrupted() {
   set_up "$previous_run"
@@ -123,7 +125,7 @@ for case in "${cases[@]}"; do
     continue
   fi
 
-  for how in before after; do
+  for how in before after twice; do
     outcomes=""
     for n in $(seq "$count"); do
       publish_interrupted "$n" "$how"

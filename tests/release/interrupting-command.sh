@@ -1,7 +1,7 @@
 #!/bin/sh
 # Stands in for a command, through a link that bears its name in a folder
 # put first in PATH, and interrupts the command's process group as Ctrl-C
-# does, once, at a chosen call:
+# does, at a chosen call:
 #   INTERRUPT_DIST      the folder whose calls count: a call counts when an
 #                       argument is that folder, something in it, or a
 #                       name beside it that begins with its name and a dot
@@ -15,7 +15,9 @@
 #                       call runs to its end, SIGINT ignored, as a command
 #                       that had just done its work when the interrupt
 #                       came, and its caller sees the interrupt once it
-#                       returns
+#                       returns; twice: as before, and again at the next
+#                       counted call, which the interrupted step makes as
+#                       it takes back what it did
 #   INTERRUPT_REAL_PATH the PATH in which the real command is found
 # POSIX sh, to start fast: the step it stands in for runs many times.
 set -u
@@ -30,7 +32,8 @@ if [ "$counted" -eq 1 ]; then
   printf '%s\n' "$name $*" >> "$INTERRUPT_CALLS" || exit 1
   calls=0
   while IFS= read -r _; do calls=$((calls + 1)); done < "$INTERRUPT_CALLS"
-  if [ "$calls" -eq "$INTERRUPT_AT" ]; then
+  if [ "$calls" -eq "$INTERRUPT_AT" ] ||
+     { [ "$INTERRUPT_HOW" = twice ] && [ "$INTERRUPT_AT" -gt 0 ] && [ "$calls" -eq $((INTERRUPT_AT + 1)) ]; }; then
     if [ "$INTERRUPT_HOW" = after ]; then trap '' INT; fi
     kill -s INT 0
   fi
