@@ -53,7 +53,10 @@ clone_commit() {
   local seen=/mnt/osedition-source trust=/tmp/osedition-clone.gitconfig head
   mkdir -p "$root$seen" || return 1
   mount --bind -o ro "$source" "$root$seen" || return 1
-  printf '[safe]\n\tdirectory = %s\n' "$seen" > "$root$trust" || return 1
+  # The clone asks the folder, and git's own process that serves it asks
+  # the folder's .git.
+  printf '[safe]\n\tdirectory = %s\n\tdirectory = %s/.git\n' "$seen" "$seen" > "$root$trust" ||
+    return 1
   as_root_in /root env GIT_CONFIG_GLOBAL="$trust" git clone -q "$seen" "$clone" &&
     { [ "$(in_clone git rev-parse HEAD)" = "$commit" ] ||
         in_clone git checkout -q --detach "$commit"; }
