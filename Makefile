@@ -69,7 +69,11 @@ deps:
 # server, which outlives a run, is started without it (see wine-env.sh). A
 # second run says what it waits for, which the holder wrote into the lock.
 $(locked_commands):
-	@mkdir -p build && exec 9>> build/make.lock || exit 1; \
+	@mkdir -p build || exit 1; \
+	  if [ -L build/make.lock ] || { [ -e build/make.lock ] && [ ! -f build/make.lock ]; }; then \
+	    echo "build/make.lock is not a file of its own; remove it, then make again" >&2; exit 1; \
+	  fi; \
+	  exec 9>> build/make.lock || exit 1; \
 	  flock -n -E 75 9; status=$$?; \
 	  if [ $$status -eq 75 ]; then \
 	    echo "make $@ waits for the other make run in this checkout to finish: $$(cat build/make.lock)" >&2; \
@@ -77,16 +81,20 @@ $(locked_commands):
 	  elif [ $$status -ne 0 ]; then exit 1; fi; \
 	  exec $(MAKE) locked-$@ lock_held_by=$@
 
-# The locked- rules run only under the lock, which the command that holds
-# it names.
+# The locked- rules run only under the lock, held by the command that
+# names itself in lock_held_by.
 ifneq ($(filter locked-%,$(MAKECMDGOALS)),)
-ifeq ($(filter $(locked_commands),$(lock_held_by)),)
+held_by := $(filter $(locked_commands),$(lock_held_by))
+ifeq ($(shell flock -n build/make.lock true 2>/dev/null && echo free),free)
+held_by :=
+endif
+ifneq ($(words $(held_by)),1)
 $(error the locked- rules are run by the commands of the same name, which take the checkout's lock: make $(patsubst locked-%,%,$(firstword $(filter locked-%,$(MAKECMDGOALS)))))
 endif
 endif
 
 # Says, in the lock file, which run holds it.
-holder = @echo "make $(filter $(locked_commands),$(lock_held_by)) (process $$PPID, started $$(date +%H:%M:%S))" > build/make.lock
+holder = @echo "make $(held_by) (process $$PPID, started $$(date +%H:%M:%S))" > build/make.lock
 
 # The release package of the last commit: both programs built from clean,
 # README and LICENSE in dist/osedition-<version>-windows.zip, with
@@ -142,10 +150,15 @@ locked-lint:
 	@tools/lint.sh
 
 # Everything in build/ but the lock that this run holds; where build is a
-# link, in the folder it names. Root gives a build/ of the checkout's own
-# back to whoever owns the checkout, who can then make as before; never a
-# folder that build links to.
+# link, in the folder it names, where that folder is the checkout owner's.
+# Root gives the lock, and a build/ of the checkout's own, back to whoever
+# owns the checkout, who can then make as before.
 locked-clean:
 	$(holder)
+	@if [ -L build ] && [ "$$(stat -L -c %u build)" != "$$(stat -c %u .)" ]; then \
+	  echo "build links to $$(readlink -f build), which is not the checkout owner's: make clean leaves it as it is" >&2; \
+	  exit 1; \
+	fi
 	@find -H build -mindepth 1 -maxdepth 1 ! -name make.lock -exec rm -rf {} +
-	@[ $(user_id) -ne 0 ] || [ -L build ] || chown --reference=. build build/make.lock
+	@[ $(user_id) -ne 0 ] || chown -h --reference=. build/make.lock
+	@[ $(user_id) -ne 0 ] || [ -L build ] || chown --reference=. build

@@ -12,6 +12,10 @@
 # - A second make waits for the one that holds build/make.lock, saying
 #   which it waits for, and then runs.
 # - make clean empties the folder that a build link names, and keeps the
+#   link; root's leaves a folder that is not the checkout owner's, and
+#   gives the lock back to that owner. (Without root, no folder of
+#   another's can be made: that case cannot run.)
+# - A locked- rule run by hand is refused, and so is a lock file that is a
 #   link.
 # The checkouts lie in a folder of the system's, which nobody may read, in
 # a scratch folder inside FOLDER otherwise.
@@ -124,5 +128,64 @@ if [ "$status" -ne 0 ] || [ -n "$left" ] || [ ! -L "$checkout/build" ]; then
   fail "a build link: exit status $status, left ${left:-nothing} in the folder it names, the link ${checkout}/build $([ -L "$checkout/build" ] && echo kept || echo gone); said: $said"
 else
   echo "a build link: make clean emptied the folder it names and kept the link"
+fi
+# A locked- rule run by hand, without the lock, even where it names a
+# command as holding it: refused, and nothing removed.
+checkout=$scratch/by-hand
+new_checkout "$checkout"
+mkdir "$checkout/build" && touch "$checkout/build/left-by-a-build"
+for arguments in "locked-clean" "locked-clean lock_held_by=clean"; do
+  # shellcheck disable=SC2086 # one argument a word
+  said=$(cd "$checkout" && make $arguments 2>&1 < /dev/null)
+  status=$?
+  if [ "$status" -eq 0 ] || [ ! -e "$checkout/build/left-by-a-build" ] ||
+     ! grep -qF 'which take the checkout'"'"'s lock: make clean' <<< "$said"; then
+    fail "make $arguments without the lock: exit status $status, said: $said"
+  else
+    echo "make $arguments without the lock: refused, nothing removed"
+  fi
+done
+
+# A lock file that is a link: refused, and what it names left as it was.
+checkout=$scratch/lock-link
+new_checkout "$checkout"
+mkdir "$checkout/build" && echo "someone's" > "$scratch/someones-file" &&
+  ln -s "$scratch/someones-file" "$checkout/build/make.lock"
+said=$(cd "$checkout" && make clean 2>&1 < /dev/null)
+status=$?
+if [ "$status" -eq 0 ] || [ "$(cat "$scratch/someones-file")" != "someone's" ] ||
+   ! grep -q 'make.lock is not a file of its own' <<< "$said"; then
+  fail "a lock file that is a link: exit status $status, the file it names holds '$(cat "$scratch/someones-file")', said: $said"
+else
+  echo "a lock file that is a link: refused, the file it names left as it was"
+fi
+
+# Root's make clean through a build link, in another user's checkout: it
+# leaves a folder that is not the checkout owner's, and gives the lock of
+# one that is back to that owner.
+if [ "$(id -u)" -ne 0 ]; then
+  skip "root's make clean through a build link: no folder of another user's can be made here without root"
+fi
+checkout=$scratch_for_person/root-through-link
+new_checkout "$checkout"
+chown -R nobody "$checkout"
+mkdir -p "$scratch_for_person/roots-folder" && echo keep > "$scratch_for_person/roots-folder/notes"
+ln -s "$scratch_for_person/roots-folder" "$checkout/build"
+said=$(cd "$checkout" && make clean 2>&1 < /dev/null)
+status=$?
+if [ "$status" -eq 0 ] || [ "$(cat "$scratch_for_person/roots-folder/notes" 2>/dev/null)" != keep ]; then
+  fail "root's make clean through a link to a folder of root's, in nobody's checkout: exit status $status, said: $said"
+else
+  echo "root's make clean through a link to a folder that is not the checkout owner's: refused, the folder left: $said"
+fi
+rm "$checkout/build"
+mkdir -p "$scratch_for_person/persons-folder" && chown nobody "$scratch_for_person/persons-folder"
+ln -s "$scratch_for_person/persons-folder" "$checkout/build" && chown -h nobody "$checkout/build"
+said=$(cd "$checkout" && make clean 2>&1 && "${as_person[@]}" make clean 2>&1 < /dev/null)
+status=$?
+if [ "$status" -ne 0 ] || [ "$(stat -c %U "$scratch_for_person/persons-folder/make.lock")" != nobody ]; then
+  fail "root's make clean through a link to nobody's folder: exit status $status, the lock belongs to $(stat -c %U "$scratch_for_person/persons-folder/make.lock"); said: $said"
+else
+  echo "root's make clean through a link to the checkout owner's folder: the lock given back, and the owner's make runs"
 fi
 finish
