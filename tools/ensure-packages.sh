@@ -41,8 +41,10 @@ unmet() {
     echo "${wanted//,/}"
   elif ! said=$(LC_ALL=C DPKG_COLORS=never dpkg-checkbuilddeps "${admindir[@]}" \
                   -d "$wanted" /dev/null 2>&1); then
-    sed -n 's/^dpkg-checkbuilddeps: error: Unmet build dependencies: //p' <<< "$said" | grep . ||
-      { echo "$said" >&2; return 1; }
+    local named
+    named=$(sed -n 's/^dpkg-checkbuilddeps: error: Unmet build dependencies: //p' <<< "$said")
+    [ -n "$named" ] || { echo "$said" >&2; return 1; }
+    echo "$named"
   fi
 }
 

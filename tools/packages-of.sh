@@ -9,7 +9,8 @@ list=$(dirname "$0")/packages
 [ $# -gt 0 ] || { echo "usage: packages-of.sh NEED..." >&2; exit 2; }
 dependencies=""
 for need in "$@"; do
-  line=$(need=$need awk '$1 == ENVIRON["need"] ":" { sub(/^[^:]*: */, ""); print }' "$list")
+  # Each line of the need, behind a mark that an empty line keeps too.
+  line=$(need=$need awk '$1 == ENVIRON["need"] ":" { sub(/^[^:]*: */, ""); print "+" $0 }' "$list")
   if [ -z "$line" ]; then
     echo "packages-of.sh: $list lists no need '$need'" >&2
     exit 2
@@ -17,7 +18,7 @@ for need in "$@"; do
     echo "packages-of.sh: $list lists the need '$need' more than once" >&2
     exit 2
   fi
-  dependencies+=${dependencies:+, }$line
+  dependencies+=${dependencies:+, }${line#+}
 done
 awk 'BEGIN { RS = ","; ORS = "" }
      { gsub(/^[ \n]+|[ \n]+$/, "") }

@@ -48,14 +48,17 @@ refuse_foreign() {
   die "$folder holds ${listed%, }, which make release did not write$when; it is left there. Name another DIST folder, or move that out of it"
 }
 
-# check_dist WHEN: stops unless DIST_DIR is absent or a folder that this
-# user may write into, holding a release's files alone; WHEN says when
+# check_dist WHEN: stops unless DIST_DIR is a folder that this user may
+# write into, holding a release's files alone, or is absent where the
+# nearest folder above it that exists may be written into; WHEN says when
 # something else came.
 check_dist() {
-  [ -e "$dist" ] || return 0
-  [ -d "$dist" ] || die "$dist is not a folder"
-  [ -w "$dist" ] && [ -x "$dist" ] ||
-    die "$dist cannot be written into by $(id -un) (it belongs to $(stat -c %U "$dist")); name another DIST folder, or have its owner give it to you"
+  local folder=$dist
+  while [ ! -e "$folder" ] && [ ! -L "$folder" ]; do folder=$(dirname "$folder"); done
+  [ -d "$folder" ] || die "$folder is not a folder"
+  [ -w "$folder" ] && [ -x "$folder" ] ||
+    die "$folder cannot be written into by $(id -un) (it belongs to $(stat -c %U "$folder")); name another DIST folder, or have its owner give it to you"
+  [ "$folder" = "$dist" ] || return 0
   refuse_foreign "$dist" "$1"
 }
 
