@@ -45,23 +45,27 @@ timed() {
 }
 
 # clone_commit: clones the checkout SOURCE into the new Debian, with the
-# git there, and checks out COMMIT. SOURCE is bound there, read only, for
-# the clone alone; it may be a shallow clone, and may belong to another
-# user than root: git trusts such a folder only where its configuration
-# names it, here a file given to the clone alone.
+# git there, and checks out COMMIT. SOURCE is bound there, read only and
+# at its own path, for the clone alone, and so is the repository it belongs
+# to where that lies elsewhere (SOURCE is a worktree of it). SOURCE may be
+# a shallow clone, and may belong to another user than root: git trusts
+# such a folder only where its configuration names it, here a file given
+# to the clone alone.
 clone_commit() {
-  local seen=/mnt/osedition-source trust=/tmp/osedition-clone.gitconfig head
-  mkdir -p "$root$seen" || return 1
-  mount --bind -o ro "$source" "$root$seen" || return 1
-  # The clone asks the folder, and git's own process that serves it asks
-  # the folder's .git.
-  printf '[safe]\n\tdirectory = %s\n\tdirectory = %s/.git\n' "$seen" "$seen" > "$root$trust" ||
-    return 1
-  as_root_in /root env GIT_CONFIG_GLOBAL="$trust" git clone -q "$seen" "$clone" &&
+  local trust=/tmp/osedition-clone.gitconfig common folder bound=() status head
+  common=$(git -c safe.directory='*' -C "$source" rev-parse --path-format=absolute \
+             --git-common-dir) || return 1
+  for folder in "$source" "$common"; do
+    [ "$folder" = "$source" ] || [[ $common != "$source"/* ]] || continue
+    mkdir -p "$root$folder" && mount --bind -o ro "$folder" "$root$folder" || return 1
+    bound+=("$root$folder")
+  done
+  printf '[safe]\n\tdirectory = *\n' > "$root$trust" || return 1
+  as_root_in /root env GIT_CONFIG_GLOBAL="$trust" git clone -q "$source" "$clone" &&
     { [ "$(in_clone git rev-parse HEAD)" = "$commit" ] ||
         in_clone git checkout -q --detach "$commit"; }
-  local status=$?
-  umount "$root$seen" && rmdir "$root$seen" && rm "$root$trust" || return 1
+  status=$?
+  umount "${bound[@]}" && rm "$root$trust" || return 1
   [ "$status" -eq 0 ] || return 1
   head=$(in_clone git rev-parse HEAD) || return 1
   if [ "$head" != "$commit" ]; then
