@@ -21,32 +21,20 @@
 # a scratch folder inside FOLDER otherwise.
 set -u
 source_dir=$1
-source "$(dirname "$(realpath "$0")")/../test-lib.sh"
+here=$(dirname "$(realpath "$0")")
+source "$here/../test-lib.sh"
 make_scratch "$2"
 [ -f "$source_dir/Makefile" ] || { echo "FAIL: no Makefile in $source_dir"; exit 1; }
-if [ "$(id -u)" -eq 0 ]; then
-  scratch_for_person=$(mktemp -d) || exit 1
-  trap 'rm -rf "$scratch" "$scratch_for_person"' EXIT
-  chmod 755 "$scratch_for_person"
-fi
-
-# new_checkout FOLDER: FOLDER becomes a checkout of the Makefile and tools/.
-new_checkout() {
-  mkdir -p "$1" && cp -R "$source_dir/Makefile" "$source_dir/tools" "$1/" || exit 1
-}
+source "$here/setup-lib.sh"
 
 # A build/ that is another user's.
+checkout=$person_scratch/person
+copy_checkout "$checkout"
 if [ "$(id -u)" -eq 0 ]; then
-  checkout=$scratch_for_person/person
-  new_checkout "$checkout"
   chown -R nobody "$checkout"
   mkdir -p "$checkout/build/win32" && touch "$checkout/build/win32/osedition.exe"
-  as_person=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 else
-  checkout=$scratch/person
-  new_checkout "$checkout"
   ln -s / "$checkout/build"
-  as_person=()
 fi
 # What a run that went ahead would change (a link to root's own folder, a
 # person cannot change).
@@ -83,7 +71,7 @@ fi
 # Characters that no command can build with.
 for character in '*' '?'; do
   checkout="$scratch/path with $character in it"
-  new_checkout "$checkout"
+  copy_checkout "$checkout"
   said=$(cd "$checkout" && make clean 2>&1 < /dev/null)
   status=$?
   if [ "$status" -eq 0 ] || ! grep -qF "holds the character $character:" <<< "$said"; then
@@ -97,7 +85,7 @@ done
 
 # The lock, held by another run for a second and a half.
 checkout=$scratch/locked
-new_checkout "$checkout"
+copy_checkout "$checkout"
 mkdir "$checkout/build" && touch "$checkout/build/left-by-a-build"
 echo "make test (process 1, started 00:00:00)" > "$checkout/build/make.lock"
 flock "$checkout/build/make.lock" sleep 1.5 &
@@ -118,7 +106,7 @@ wait "$holder"
 
 # A build link.
 checkout=$scratch/linked
-new_checkout "$checkout"
+copy_checkout "$checkout"
 mkdir -p "$scratch/elsewhere/win32" && touch "$scratch/elsewhere/win32/osedition.exe"
 ln -s "$scratch/elsewhere" "$checkout/build"
 said=$(cd "$checkout" && make clean 2>&1 < /dev/null)
@@ -132,7 +120,7 @@ fi
 # A locked- rule run by hand, without the lock, even where it names a
 # command as holding it: refused, and nothing removed.
 checkout=$scratch/by-hand
-new_checkout "$checkout"
+copy_checkout "$checkout"
 mkdir "$checkout/build" && touch "$checkout/build/left-by-a-build"
 for arguments in "locked-clean" "locked-clean lock_held_by=clean"; do
   # shellcheck disable=SC2086 # one argument a word
@@ -148,7 +136,7 @@ done
 
 # A lock file that is a link: refused, and what it names left as it was.
 checkout=$scratch/lock-link
-new_checkout "$checkout"
+copy_checkout "$checkout"
 mkdir "$checkout/build" && echo "someone's" > "$scratch/someones-file" &&
   ln -s "$scratch/someones-file" "$checkout/build/make.lock"
 said=$(cd "$checkout" && make clean 2>&1 < /dev/null)
@@ -166,25 +154,25 @@ fi
 if [ "$(id -u)" -ne 0 ]; then
   skip "root's make clean through a build link: no folder of another user's can be made here without root"
 fi
-checkout=$scratch_for_person/root-through-link
-new_checkout "$checkout"
+checkout=$person_scratch/root-through-link
+copy_checkout "$checkout"
 chown -R nobody "$checkout"
-mkdir -p "$scratch_for_person/roots-folder" && echo keep > "$scratch_for_person/roots-folder/notes"
-ln -s "$scratch_for_person/roots-folder" "$checkout/build"
+mkdir -p "$person_scratch/roots-folder" && echo keep > "$person_scratch/roots-folder/notes"
+ln -s "$person_scratch/roots-folder" "$checkout/build"
 said=$(cd "$checkout" && make clean 2>&1 < /dev/null)
 status=$?
-if [ "$status" -eq 0 ] || [ "$(cat "$scratch_for_person/roots-folder/notes" 2>/dev/null)" != keep ]; then
+if [ "$status" -eq 0 ] || [ "$(cat "$person_scratch/roots-folder/notes" 2>/dev/null)" != keep ]; then
   fail "root's make clean through a link to a folder of root's, in nobody's checkout: exit status $status, said: $said"
 else
   echo "root's make clean through a link to a folder that is not the checkout owner's: refused, the folder left: $said"
 fi
 rm "$checkout/build"
-mkdir -p "$scratch_for_person/persons-folder" && chown nobody "$scratch_for_person/persons-folder"
-ln -s "$scratch_for_person/persons-folder" "$checkout/build" && chown -h nobody "$checkout/build"
+mkdir -p "$person_scratch/persons-folder" && chown nobody "$person_scratch/persons-folder"
+ln -s "$person_scratch/persons-folder" "$checkout/build" && chown -h nobody "$checkout/build"
 said=$(cd "$checkout" && make clean 2>&1 && "${as_person[@]}" make clean 2>&1 < /dev/null)
 status=$?
-if [ "$status" -ne 0 ] || [ "$(stat -c %U "$scratch_for_person/persons-folder/make.lock")" != nobody ]; then
-  fail "root's make clean through a link to nobody's folder: exit status $status, the lock belongs to $(stat -c %U "$scratch_for_person/persons-folder/make.lock"); said: $said"
+if [ "$status" -ne 0 ] || [ "$(stat -c %U "$person_scratch/persons-folder/make.lock")" != nobody ]; then
+  fail "root's make clean through a link to nobody's folder: exit status $status, the lock belongs to $(stat -c %U "$person_scratch/persons-folder/make.lock"); said: $said"
 else
   echo "root's make clean through a link to the checkout owner's folder: the lock given back, and the owner's make runs"
 fi

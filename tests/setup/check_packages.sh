@@ -18,8 +18,10 @@
 #   touched.
 set -u
 source_dir=$1
-source "$(dirname "$(realpath "$0")")/../test-lib.sh"
+here=$(dirname "$(realpath "$0")")
+source "$here/../test-lib.sh"
 make_scratch "$2"
+source "$here/setup-lib.sh"
 list=$source_dir/tools/packages
 [ -f "$list" ] || { echo "FAIL: no package list $list"; exit 1; }
 
@@ -53,36 +55,22 @@ not_in() {
   done <<< "$2"
 }
 
-# new_checkout NAME: a checkout of the Makefile and tools/ in a folder that
-# a person can use, set in checkout; and an empty dpkg database beside it,
-# in admindir.
+# new_checkout FOLDER: a checkout of the Makefile and tools/ in FOLDER,
+# set in checkout; and an empty dpkg database beside it, in admindir.
 new_checkout() {
-  checkout=$scratch/$1/checkout admindir=$scratch/$1/dpkg
-  mkdir -p "$checkout" "$admindir" && : > "$admindir/status" &&
-    cp -R "$source_dir/Makefile" "$source_dir/tools" "$checkout/" || exit 1
+  checkout=$1/checkout admindir=$1/dpkg
+  copy_checkout "$checkout"
+  mkdir -p "$admindir" && : > "$admindir/status" || exit 1
 }
 
-# As a person. Who is root drops to nobody, who may read the checkout:
-# it lies in a folder of the system's, not under the build folder, which
-# may sit in root's home.
-person=()
-if [ "$(id -u)" -eq 0 ]; then
-  person=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-  scratch_for_person=$(mktemp -d) || exit 1
-  trap 'rm -rf "$scratch" "$scratch_for_person"' EXIT
-  chmod 755 "$scratch_for_person"
-  saved_scratch=$scratch scratch=$scratch_for_person
-  new_checkout person
-  chown -R nobody "$checkout"
-  scratch=$saved_scratch
-else
-  new_checkout person
-fi
+# As a person, whose checkout it is.
+new_checkout "$person_scratch/person"
+[ ${#as_person[@]} -eq 0 ] || chown -R nobody "$checkout" || exit 1
 for entry in "${commands[@]}"; do
   IFS='|' read -r command needs <<< "$entry"
   # shellcheck disable=SC2086 # one need a word
   expected=$(packages_of $needs)
-  said=$(cd "$checkout" && env DPKG_ADMINDIR="$admindir" "${person[@]}" make "$command" 2>&1 < /dev/null)
+  said=$(cd "$checkout" && env DPKG_ADMINDIR="$admindir" "${as_person[@]}" make "$command" 2>&1 < /dev/null)
   status=$?
   named=$(sed -n 's/.*missing Debian packages: \([^;]*\);.*/\1/p' <<< "$said")
   unnamed=$(not_in "$named" "$expected")
@@ -127,7 +115,7 @@ expected=$(packages_of setup lint release signing wine fuzz tests)
 # installing INSTALLS (all or nothing); sets said, status, calls (what
 # apt-get was asked) and install (the call to install).
 as_root() {
-  new_checkout "root-installing-$1"
+  new_checkout "$scratch/root-installing-$1"
   local recorded=$scratch/root-installing-$1/apt-get.log
   said=$(cd "$checkout" && env PATH="$scratch/bin:$PATH" APT_GET_RECORD="$recorded" \
            APT_GET_INSTALLS="$1" DPKG_ADMINDIR="$admindir" \

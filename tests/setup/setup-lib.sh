@@ -1,0 +1,21 @@
+# What the tests of the make commands' set-up share. Source it after
+# test-lib.sh and make_scratch, with source_dir set to the project.
+
+# A person's commands: as root, nobody's (as_person), in person_scratch, a
+# folder of the system's that nobody may read (the build folder may sit in
+# root's home), removed with the scratch folder; otherwise the commands of
+# whoever runs the tests, in the scratch folder.
+as_person=()
+person_scratch=$scratch
+if [ "$(id -u)" -eq 0 ]; then
+  as_person=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  person_scratch=$(mktemp -d) || exit 1
+  trap 'rm -rf "$scratch" "$person_scratch"' EXIT
+  chmod 755 "$person_scratch" || exit 1
+fi
+
+# copy_checkout FOLDER: FOLDER becomes a checkout of the project's Makefile
+# and tools/, all that the make commands run before their work.
+copy_checkout() {
+  mkdir -p "$1" && cp -R "$source_dir/Makefile" "$source_dir/tools" "$1/" || exit 1
+}
