@@ -67,7 +67,8 @@ deps:
 # flock, on a descriptor that all it starts inherits: the lock is free only
 # once every process of the run has ended, however the run ended. The Wine
 # server, which outlives a run, is started without it (see wine-env.sh). A
-# second run says what it waits for, which the holder wrote into the lock.
+# second run says what it waits for, which the holder wrote into the lock
+# once it took it.
 $(locked_commands):
 	@mkdir -p build || exit 1; \
 	  if [ -L build/make.lock ] || { [ -e build/make.lock ] && [ ! -f build/make.lock ]; }; then \
@@ -79,6 +80,7 @@ $(locked_commands):
 	    echo "make $@ waits for the other make run in this checkout to finish: $$(cat build/make.lock)" >&2; \
 	    flock 9 || exit 1; \
 	  elif [ $$status -ne 0 ]; then exit 1; fi; \
+	  echo "make $@ (process $$$$, started $$(date +%H:%M:%S))" > build/make.lock; \
 	  exec $(MAKE) locked-$@ lock_held_by=$@
 
 # The locked- rules run only under the lock, held by the command that
@@ -93,15 +95,11 @@ $(error the locked- rules are run by the commands of the same name, which take t
 endif
 endif
 
-# Says, in the lock file, which run holds it.
-holder = @echo "make $(held_by) (process $$PPID, started $$(date +%H:%M:%S))" > build/make.lock
-
 # The release package of the last commit: both programs built from clean,
 # README and LICENSE in dist/osedition-<version>-windows.zip, with
 # dist/BUILDINFO and dist/SHA256SUMS. Signed with osslsigncode when SIGN_KEY
 # and SIGN_CERT are given (see README.md).
 locked-release:
-	$(holder)
 	@SIGN_KEY=$$OSEDITION_MAKE_SIGN_KEY SIGN_CERT=$$OSEDITION_MAKE_SIGN_CERT \
 	  SIGN_PASSWORD_FILE=$$OSEDITION_MAKE_SIGN_PASSWORD_FILE \
 	  SIGN_TIMESTAMP_URL=$$OSEDITION_MAKE_SIGN_TIMESTAMP_URL \
@@ -109,7 +107,6 @@ locked-release:
 
 # Configures and builds every preset (PRESETS).
 locked-build:
-	$(holder)
 	@tools/ensure-packages.sh $(every_need)
 	@set -f; tools/build.sh $$OSEDITION_MAKE_PRESETS
 
@@ -123,7 +120,6 @@ locked-test: locked-build
 # Builds the 32-bit program and shows what it prints; fails when it could
 # not run.
 locked-run:
-	$(holder)
 	@tools/ensure-packages.sh wine
 	@tools/configure.sh win32
 	@cmake --build --preset win32 --target osedition -j$(JOBS)
@@ -131,7 +127,6 @@ locked-run:
 
 # Speed beside the empty program and the tools people use instead.
 locked-bench:
-	$(holder)
 	@tools/ensure-packages.sh $(every_need)
 	@tools/build.sh host win64 win32 >/dev/null
 	@tools/bench.sh
@@ -140,12 +135,10 @@ locked-bench:
 # the fuzz preset's tests. A failing input stays under build/fuzz, and the
 # command that replays it is printed.
 locked-fuzz:
-	$(holder)
 	@tools/ensure-packages.sh fuzz
 	@tools/fuzz.sh "$$OSEDITION_MAKE_FUZZ_SECONDS"
 
 locked-lint:
-	$(holder)
 	@tools/ensure-packages.sh lint
 	@tools/lint.sh
 
@@ -154,7 +147,6 @@ locked-lint:
 # Root gives the lock, and a build/ of the checkout's own, back to whoever
 # owns the checkout, who can then make as before.
 locked-clean:
-	$(holder)
 	@if [ -L build ] && [ "$$(stat -L -c %u build)" != "$$(stat -c %u .)" ]; then \
 	  echo "build links to $$(readlink -f build), which is not the checkout owner's: make clean leaves it as it is" >&2; \
 	  exit 1; \
