@@ -19,21 +19,33 @@ ifneq ($(unbuildable),)
 $(error osedition cannot be built in a folder whose path holds the character $(unbuildable): $(CURDIR); move the checkout to a path without it)
 endif
 
-# A build/ that holds anything someone else made (root, say, as the README
-# invites) cannot be used by this user: every command stops at once, saying
-# whose it is. find stops at the first such file.
+# Root installs, a person builds. Every command but make deps runs as the
+# checkout's owner alone, and stops at once, before it touches anything,
+# anywhere else: root builds only in a checkout of root's (a container,
+# CI), and make deps, which installs packages, writes nothing here. build/
+# is a folder of the checkout's own, never a link, and holds nothing of
+# another user's (an older osedition let root make in a person's
+# checkout); two levels of it are looked at, where such a run left files.
 user_id := $(shell id -u)
-ifneq ($(user_id),0)
-build_owner := $(shell find -H build ! -user $(user_id) -printf '%u\n' -quit 2>/dev/null)
-ifneq ($(build_owner),)
-$(error build/ here belongs to $(build_owner), who ran make in this checkout before: run `sudo make clean` once, then make as yourself (of the commands, only `make deps` needs root))
+ifneq ($(filter-out deps,$(or $(MAKECMDGOALS),all)),)
+ifneq ($(shell stat -c %u .),$(user_id))
+owner := $(shell stat -c %U .)
+$(error this checkout belongs to $(owner): run make here as $(owner), after make deps as root)
+endif
+ifneq ($(shell [ -L build ] && echo link),)
+$(error build here is a link to $(shell readlink build), and make works only in a build/ folder of the checkout's own: remove the link, then make again)
+endif
+stranger := $(shell find build -maxdepth 2 ! -user $(user_id) -printf '%u\n' -quit 2>/dev/null)
+ifneq ($(stranger),)
+$(error build/ here holds files of $(stranger)'s, left by an older osedition that let root make in a person's checkout: remove build/ as root, then make again)
 endif
 endif
 
 # What make is given for these reaches the scripts as data, in the
-# environment, exactly as it was written: make neither expands it (a $
-# stays a $) nor pastes it into a command line, where a quote would end it
-# and a backtick would run.
+# environment, as it was written: make neither expands it (a $ stays a $)
+# nor pastes it into a command line, where a quote would end it and a
+# backtick would run. make itself drops the leading blanks of a value given
+# on its command line; one given in the environment keeps them.
 unexport PRESETS ALLOW_SKIPS FUZZ_SECONDS DIST SIGN_KEY SIGN_CERT \
   SIGN_PASSWORD_FILE SIGN_TIMESTAMP_URL SIGN_SHA256_ONLY
 export OSEDITION_MAKE_PRESETS = $(value PRESETS)
@@ -67,20 +79,18 @@ deps:
 # flock, on a descriptor that all it starts inherits: the lock is free only
 # once every process of the run has ended, however the run ended. The Wine
 # server, which outlives a run, is started without it (see wine-env.sh). A
-# second run says what it waits for, which the holder wrote into the lock
-# once it took it.
+# second run says what it waits for: the holder's line, which the holder
+# writes through that descriptor once it has the lock, over the line
+# before, padded to one width so that nothing of a longer one is left.
 $(locked_commands):
-	@mkdir -p build || exit 1; \
-	  if [ -L build/make.lock ] || { [ -e build/make.lock ] && [ ! -f build/make.lock ]; }; then \
-	    echo "build/make.lock is not a file of its own; remove it, then make again" >&2; exit 1; \
-	  fi; \
-	  exec 9>> build/make.lock || exit 1; \
+	@mkdir -p build && exec 9<> build/make.lock || exit 1; \
 	  flock -n -E 75 9; status=$$?; \
 	  if [ $$status -eq 75 ]; then \
-	    echo "make $@ waits for the other make run in this checkout to finish: $$(cat build/make.lock)" >&2; \
+	    read -r holder < build/make.lock; \
+	    echo "make $@ waits for the other make run in this checkout to finish: $$holder" >&2; \
 	    flock 9 || exit 1; \
 	  elif [ $$status -ne 0 ]; then exit 1; fi; \
-	  echo "make $@ (process $$$$, started $$(date +%H:%M:%S))" > build/make.lock; \
+	  printf '%-79s\n' "make $@ (process $$$$, started $$(date +%H:%M:%S))" >&9; \
 	  exec $(MAKE) locked-$@ lock_held_by=$@
 
 # The locked- rules run only under the lock, held by the command that
@@ -142,15 +152,7 @@ locked-lint:
 	@tools/ensure-packages.sh lint
 	@tools/lint.sh
 
-# Everything in build/ but the lock that this run holds; where build is a
-# link, in the folder it names, where that folder is the checkout owner's.
-# Root gives the lock, and a build/ of the checkout's own, back to whoever
-# owns the checkout, who can then make as before.
+# Everything in build/ but the lock that this run holds: build/ is the
+# builds' own folder, never a link (see above).
 locked-clean:
-	@if [ -L build ] && [ "$$(stat -L -c %u build)" != "$$(stat -c %u .)" ]; then \
-	  echo "build links to $$(readlink -f build), which is not the checkout owner's: make clean leaves it as it is" >&2; \
-	  exit 1; \
-	fi
-	@find -H build -mindepth 1 -maxdepth 1 ! -name make.lock -exec rm -rf {} +
-	@[ $(user_id) -ne 0 ] || chown -h --reference=. build/make.lock
-	@[ $(user_id) -ne 0 ] || [ -L build ] || chown --reference=. build
+	@find build -mindepth 1 -maxdepth 1 ! -name make.lock -exec rm -rf {} +

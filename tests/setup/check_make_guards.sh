@@ -3,22 +3,26 @@
 # one that needs no package, in checkouts of SOURCE_DIR's Makefile and
 # tools/ of the script's own:
 #   check_make_guards.sh SOURCE_DIR FOLDER
-# - A build/ that root made stops another user at once, with one line that
-#   says whose it is and what to do, and leaves build/ as it was; after
-#   root's make clean, that user's make runs. (Where the tests do not run
-#   as root, a build/ that links to the root folder stands for root's.)
+# - In a checkout of another user's, every command stops at once with one
+#   line that says whose checkout it is, and changes nothing: root in a
+#   person's checkout, and a person in root's. Root's make stops so even
+#   while the person holds the checkout's lock and swaps build/make.lock
+#   for a link to a file of root's, which is left as it was.
+# - A build/ that holds another user's files stops the command at once,
+#   saying whose they are, and is left as it was.
+# - A build that is a link stops every command at once, make clean too,
+#   and leaves the folder it names as it was, a shared folder that holds
+#   other users' files say.
 # - A checkout whose path holds * or ? stops at once, naming the character,
 #   and makes nothing.
 # - A second make waits for the one that holds build/make.lock, saying
-#   which it waits for, and then runs.
-# - make clean empties the folder that a build link names, and keeps the
-#   link; root's leaves a folder that is not the checkout owner's, and
-#   gives the lock back to that owner. (Without root, no folder of
-#   another's can be made: that case cannot run.)
-# - A locked- rule run by hand is refused, and so is a lock file that is a
-#   link.
-# The checkouts lie in a folder of the system's, which nobody may read, in
-# a scratch folder inside FOLDER otherwise.
+#   which it waits for (the line the holder wrote), and then runs.
+# - A locked- rule run by hand is refused.
+# Where the tests run as root, the other user is nobody, in checkouts in a
+# folder of the system's that nobody may read. Otherwise root is the tester
+# in a user namespace, where whatever belongs to any other user (the
+# system's folders) shows as nobody's; and a checkout of root's is a
+# folder of the system's, where make runs with this Makefile.
 set -u
 source_dir=$1
 here=$(dirname "$(realpath "$0")")
@@ -27,153 +31,145 @@ make_scratch "$2"
 [ -f "$source_dir/Makefile" ] || { echo "FAIL: no Makefile in $source_dir"; exit 1; }
 source "$here/setup-lib.sh"
 
-# A build/ that is another user's.
-checkout=$person_scratch/person
+# stops NAME LINE WATCHED COMMAND...: COMMAND must stop within 5 s with a
+# status other than 0, saying one line that holds LINE, and leave the path
+# WATCHED (a file, a folder, or nothing) as it was.
+stops() {
+  local name=$1 line=$2 watched=$3 before said status started=$SECONDS
+  shift 3
+  before=$(snapshot "$watched")
+  said=$("$@" 2>&1 < /dev/null)
+  status=$?
+  if [ "$status" -eq 0 ]; then
+    fail "$name: went ahead; said: $said"
+  elif [ "$(wc -l <<< "$said")" -ne 1 ] || ! grep -qF -- "$line" <<< "$said"; then
+    fail "$name: not one line that says '$line': $said"
+  elif [ "$(snapshot "$watched")" != "$before" ]; then
+    fail "$name: $watched was changed"
+  elif [ $((SECONDS - started)) -gt 5 ]; then
+    fail "$name: took $((SECONDS - started)) s to stop"
+  else
+    echo "$name: stops at once: $said"
+  fi
+}
+
+commands=("" test build run bench fuzz lint release clean)
+if [ "$(id -u)" -eq 0 ]; then
+  # Root in nobody's checkout, every command; nobody in root's.
+  persons=$person_scratch/person
+  copy_checkout "$persons"
+  chown -R nobody "$persons"
+  for command in "${commands[@]}"; do
+    # shellcheck disable=SC2086 # no command, or one
+    stops "root's make ${command:-(no command)} in nobody's checkout" \
+      "this checkout belongs to nobody: run make here as nobody, after make deps as root" \
+      "$persons" env -C "$persons" make $command
+  done
+  roots=$person_scratch/root
+  copy_checkout "$roots"
+  stops "nobody's make clean in root's checkout" \
+    "this checkout belongs to root: run make here as root" \
+    "$roots" "${as_person[@]}" env -C "$roots" make clean
+
+  # Root's make while nobody holds the lock and then swaps it for a link
+  # to a file of root's.
+  echo "root's" > "$person_scratch/roots-file"
+  "${as_person[@]}" mkdir "$persons/build"
+  "${as_person[@]}" flock "$persons/build/make.lock" sleep 3 &
+  holder=$!
+  sleep 0.3
+  stops "root's make clean while nobody holds the lock" "this checkout belongs to nobody" \
+    "$person_scratch/roots-file" env -C "$persons" make clean
+  "${as_person[@]}" ln -sf "$person_scratch/roots-file" "$persons/build/make.lock"
+  stops "root's make clean once nobody's lock is a link to a file of root's" \
+    "this checkout belongs to nobody" "$person_scratch/roots-file" env -C "$persons" make clean
+  kill -0 "$holder" 2>/dev/null ||
+    fail "root's make clean in nobody's checkout waited for nobody's lock"
+  wait "$holder"
+  [ "$(cat "$person_scratch/roots-file")" = "root's" ] ||
+    fail "the file of root's that nobody's lock links to was changed"
+  rm "$persons/build/make.lock"
+
+  # Files of root's in nobody's build/, as an older osedition left them.
+  mkdir -p "$persons/build/win32" && touch "$persons/build/win32/osedition.exe"
+  stops "nobody's make clean where build/ holds files of root's" \
+    "build/ here holds files of root's" "$persons/build" \
+    "${as_person[@]}" env -C "$persons" make clean
+else
+  # A folder of the system's stands for root's checkout; in a user
+  # namespace, for nobody's, where the tester is root.
+  checkout=$scratch/mine
+  copy_checkout "$checkout"
+  for command in "${commands[@]}"; do
+    # shellcheck disable=SC2086 # no command, or one
+    stops "make ${command:-(no command)} in root's checkout (/)" \
+      "this checkout belongs to root: run make here as root, after make deps as root" \
+      /build env -C / make -f "$checkout/Makefile" $command
+  done
+  stops "root's make clean in nobody's checkout (/, in a user namespace)" \
+    "this checkout belongs to nobody: run make here as nobody" \
+    /build "${as_root[@]}" env -C / make -f "$checkout/Makefile" clean
+  # Files of another user's in build/: a folder of the system's, mounted
+  # in a namespace of the tester's own.
+  mkdir -p "$checkout/build/win32"
+  # shellcheck disable=SC2016 # for the shell in the namespace
+  stops "make clean where build/ holds files of another user's (in a user namespace)" \
+    "build/ here holds files of nobody's" "$checkout/build" \
+    unshare --map-root-user --mount bash -c 'mount --bind /usr "$1/build/win32" && env -C "$1" make clean' \
+    _ "$checkout"
+fi
+
+# A build link to a shared folder, which holds a folder named as a build's
+# and a file of another user's (nobody's, where the tests run as root).
+checkout=$scratch/linked
 copy_checkout "$checkout"
-if [ "$(id -u)" -eq 0 ]; then
-  chown -R nobody "$checkout"
-  mkdir -p "$checkout/build/win32" && touch "$checkout/build/win32/osedition.exe"
-else
-  ln -s / "$checkout/build"
-fi
-# What a run that went ahead would change (a link to root's own folder, a
-# person cannot change).
-if [ -L "$checkout/build" ]; then
-  before=$(readlink "$checkout/build")
-  state() { readlink "$checkout/build"; }
-else
-  before=$(snapshot "$checkout/build")
-  state() { snapshot "$checkout/build"; }
-fi
-started=$SECONDS
-said=$(cd "$checkout" && "${as_person[@]}" make clean 2>&1 < /dev/null)
-status=$?
-if [ "$status" -eq 0 ]; then
-  fail "root's build/: another user's make clean went ahead; said: $said"
-elif [ "$(wc -l <<< "$said")" -ne 1 ] || ! grep -q 'build/ here belongs to root' <<< "$said" ||
-     ! grep -qF 'sudo make clean' <<< "$said"; then
-  fail "root's build/: not one line that says whose build/ it is and what to do: $said"
-elif [ "$(state)" != "$before" ]; then
-  fail "root's build/: build/ was changed"
-elif [ $((SECONDS - started)) -gt 5 ]; then
-  fail "root's build/: took $((SECONDS - started)) s to stop"
-else
-  echo "root's build/: another user stops at once: $said"
-fi
-if [ "$(id -u)" -eq 0 ]; then
-  said=$(cd "$checkout" && make clean 2>&1 && "${as_person[@]}" make clean 2>&1 < /dev/null) ||
-    fail "root's build/: after root's make clean, the other user's make clean failed: $said"
-  [ -z "$(find "$checkout/build" ! -user nobody)" ] ||
-    fail "root's build/: root's make clean left files of root's in build/"
-  echo "root's build/: after root's make clean, the other user's make runs"
-fi
+shared=$person_scratch/shared
+mkdir -p "$shared/win32" && chmod 1777 "$shared" && echo keep > "$shared/notes"
+[ ${#as_person[@]} -eq 0 ] || chown nobody "$shared/notes"
+ln -s "$shared" "$checkout/build"
+stops "make clean where build is a link to a shared folder" "build here is a link to $shared" \
+  "$shared" env -C "$checkout" make clean
 
 # Characters that no command can build with.
 for character in '*' '?'; do
   checkout="$scratch/path with $character in it"
   copy_checkout "$checkout"
-  said=$(cd "$checkout" && make clean 2>&1 < /dev/null)
-  status=$?
-  if [ "$status" -eq 0 ] || ! grep -qF "holds the character $character:" <<< "$said"; then
-    fail "a path with $character: exit status $status, said: $said"
-  elif [ -e "$checkout/build" ]; then
-    fail "a path with $character: made build/ before it stopped"
-  else
-    echo "a path with $character: stops at once: $said"
-  fi
+  stops "a path with $character" "holds the character $character:" "$checkout" env -C "$checkout" make clean
 done
 
-# The lock, held by another run for a second and a half.
+# The lock, held by another run for a second and a half, which wrote its
+# line as make does.
 checkout=$scratch/locked
 copy_checkout "$checkout"
 mkdir "$checkout/build" && touch "$checkout/build/left-by-a-build"
-echo "make test (process 1, started 00:00:00)" > "$checkout/build/make.lock"
+printf '%-79s\n' "make test (process 1, started 00:00:00)" > "$checkout/build/make.lock"
 flock "$checkout/build/make.lock" sleep 1.5 &
 holder=$!
 sleep 0.2
 said=$(cd "$checkout" && make clean 2>&1 < /dev/null)
 status=$?
+holder_line=$(head -n 1 "$checkout/build/make.lock" | sed 's/ *$//')
 if kill -0 "$holder" 2>/dev/null; then
   fail "a held lock: make clean ended before the run that holds the lock"
 elif [ "$status" -ne 0 ] || [ -e "$checkout/build/left-by-a-build" ]; then
   fail "a held lock: make clean did not run once the lock was free (exit status $status): $said"
-elif ! grep -qF 'make clean waits for the other make run in this checkout to finish: make test (process 1, started 00:00:00)' <<< "$said"; then
+elif [ "$said" != 'make clean waits for the other make run in this checkout to finish: make test (process 1, started 00:00:00)' ]; then
   fail "a held lock: make clean does not say what it waits for: $said"
+elif ! [[ $holder_line =~ ^make\ clean\ \(process\ [0-9]+,\ started\ [0-9:]{8}\)$ ]]; then
+  fail "a held lock: make clean did not write its own line over the holder's: '$holder_line'"
 else
-  echo "a held lock: $said; then it ran"
+  echo "a held lock: $said; then it ran, and wrote: $holder_line"
 fi
 wait "$holder"
 
-# A build link.
-checkout=$scratch/linked
-copy_checkout "$checkout"
-mkdir -p "$scratch/elsewhere/win32" && touch "$scratch/elsewhere/win32/osedition.exe"
-ln -s "$scratch/elsewhere" "$checkout/build"
-said=$(cd "$checkout" && make clean 2>&1 < /dev/null)
-status=$?
-left=$(find "$scratch/elsewhere" -mindepth 1 ! -name make.lock -printf '%P ')
-if [ "$status" -ne 0 ] || [ -n "$left" ] || [ ! -L "$checkout/build" ]; then
-  fail "a build link: exit status $status, left ${left:-nothing} in the folder it names, the link ${checkout}/build $([ -L "$checkout/build" ] && echo kept || echo gone); said: $said"
-else
-  echo "a build link: make clean emptied the folder it names and kept the link"
-fi
 # A locked- rule run by hand, without the lock, even where it names a
 # command as holding it: refused, and nothing removed.
 checkout=$scratch/by-hand
 copy_checkout "$checkout"
-mkdir "$checkout/build" && touch "$checkout/build/left-by-a-build"
+mkdir "$checkout/build" && touch "$checkout/build/left-by-a-build" "$checkout/build/make.lock"
 for arguments in "locked-clean" "locked-clean lock_held_by=clean"; do
   # shellcheck disable=SC2086 # one argument a word
-  said=$(cd "$checkout" && make $arguments 2>&1 < /dev/null)
-  status=$?
-  if [ "$status" -eq 0 ] || [ ! -e "$checkout/build/left-by-a-build" ] ||
-     ! grep -qF 'which take the checkout'"'"'s lock: make clean' <<< "$said"; then
-    fail "make $arguments without the lock: exit status $status, said: $said"
-  else
-    echo "make $arguments without the lock: refused, nothing removed"
-  fi
+  stops "make $arguments without the lock" "which take the checkout's lock: make clean" \
+    "$checkout/build" env -C "$checkout" make $arguments
 done
-
-# A lock file that is a link: refused, and what it names left as it was.
-checkout=$scratch/lock-link
-copy_checkout "$checkout"
-mkdir "$checkout/build" && echo "someone's" > "$scratch/someones-file" &&
-  ln -s "$scratch/someones-file" "$checkout/build/make.lock"
-said=$(cd "$checkout" && make clean 2>&1 < /dev/null)
-status=$?
-if [ "$status" -eq 0 ] || [ "$(cat "$scratch/someones-file")" != "someone's" ] ||
-   ! grep -q 'make.lock is not a file of its own' <<< "$said"; then
-  fail "a lock file that is a link: exit status $status, the file it names holds '$(cat "$scratch/someones-file")', said: $said"
-else
-  echo "a lock file that is a link: refused, the file it names left as it was"
-fi
-
-# Root's make clean through a build link, in another user's checkout: it
-# leaves a folder that is not the checkout owner's, and gives the lock of
-# one that is back to that owner.
-if [ "$(id -u)" -ne 0 ]; then
-  skip "root's make clean through a build link: no folder of another user's can be made here without root"
-fi
-checkout=$person_scratch/root-through-link
-copy_checkout "$checkout"
-chown -R nobody "$checkout"
-mkdir -p "$person_scratch/roots-folder" && echo keep > "$person_scratch/roots-folder/notes"
-ln -s "$person_scratch/roots-folder" "$checkout/build"
-said=$(cd "$checkout" && make clean 2>&1 < /dev/null)
-status=$?
-if [ "$status" -eq 0 ] || [ "$(cat "$person_scratch/roots-folder/notes" 2>/dev/null)" != keep ]; then
-  fail "root's make clean through a link to a folder of root's, in nobody's checkout: exit status $status, said: $said"
-else
-  echo "root's make clean through a link to a folder that is not the checkout owner's: refused, the folder left: $said"
-fi
-rm "$checkout/build"
-mkdir -p "$person_scratch/persons-folder" && chown nobody "$person_scratch/persons-folder"
-ln -s "$person_scratch/persons-folder" "$checkout/build" && chown -h nobody "$checkout/build"
-said=$(cd "$checkout" && make clean 2>&1 && "${as_person[@]}" make clean 2>&1 < /dev/null)
-status=$?
-if [ "$status" -ne 0 ] || [ "$(stat -c %U "$person_scratch/persons-folder/make.lock")" != nobody ]; then
-  fail "root's make clean through a link to nobody's folder: exit status $status, the lock belongs to $(stat -c %U "$person_scratch/persons-folder/make.lock"); said: $said"
-else
-  echo "root's make clean through a link to the checkout owner's folder: the lock given back, and the owner's make runs"
-fi
 finish

@@ -11,11 +11,12 @@
 # - As root, with apt-get replaced by a recorder: make deps adds the i386
 #   architecture (to that database) and has apt-get update and then
 #   install every package of every need; it says both changes with their
-#   undo. Where apt-get installs nothing after all, it stops, naming what
-#   dpkg still lacks, and does not say it installed it. A user namespace
-#   stands in for root where the tests do not run as root. binfmt_misc is
-#   a folder of the scratch's, so no registration of the machine's is
-#   touched.
+#   undo, and writes nothing into the checkout, which is nobody's where the
+#   tests run as root. Where apt-get installs nothing after all, it stops,
+#   naming what dpkg still lacks, and does not say it installed it. A user
+#   namespace stands in for root where the tests do not run as root.
+#   binfmt_misc is a folder of the scratch's, so no registration of the
+#   machine's is touched.
 set -u
 source_dir=$1
 here=$(dirname "$(realpath "$0")")
@@ -107,22 +108,24 @@ tr ',' '\n' <<< "${@: -1}" | while read -r package _; do
 done >> "$DPKG_ADMINDIR/status"
 RECORDER
 chmod +x "$scratch/bin/apt-get"
-root=()
-[ "$(id -u)" -eq 0 ] || root=(unshare --map-root-user)
 expected=$(packages_of setup lint release signing wine fuzz tests)
 
-# as_root INSTALLS: make deps as root in a new checkout, with the recorder
-# installing INSTALLS (all or nothing); sets said, status, calls (what
-# apt-get was asked) and install (the call to install).
+# as_root INSTALLS: make deps as root in a new checkout, a person's (nobody's)
+# where the tests run as root, with the recorder installing INSTALLS (all
+# or nothing); sets said, status, calls (what apt-get was asked), install
+# (the call to install) and changed (what changed in the checkout).
 as_root() {
   new_checkout "$scratch/root-installing-$1"
-  local recorded=$scratch/root-installing-$1/apt-get.log
+  [ ${#as_person[@]} -eq 0 ] || chown -R nobody "$checkout" || exit 1
+  local recorded=$scratch/root-installing-$1/apt-get.log before
+  before=$(snapshot "$checkout")
   said=$(cd "$checkout" && env PATH="$scratch/bin:$PATH" APT_GET_RECORD="$recorded" \
            APT_GET_INSTALLS="$1" DPKG_ADMINDIR="$admindir" \
-           OSEDITION_BINFMT_DIR="$scratch/binfmt" "${root[@]}" make deps 2>&1 < /dev/null)
+           OSEDITION_BINFMT_DIR="$scratch/binfmt" "${as_root[@]}" make deps 2>&1 < /dev/null)
   status=$?
   calls=$(cat "$recorded" 2>/dev/null)
   install=$(grep '^satisfy ' <<< "$calls")
+  changed=$(diff <(echo "$before") <(snapshot "$checkout"))
 }
 
 # check_asked NAME: apt-get was asked to update, then to install every
@@ -150,8 +153,10 @@ if [ "$status" -ne 0 ]; then
 elif check_asked "make deps as root"; then
   if ! grep -q '^set-up: installed .*(undo: apt-get purge ' <<< "$said"; then
     fail "make deps as root: does not say what it installed, with the undo; said: $said"
+  elif [ -n "$changed" ]; then
+    fail "make deps as root wrote into the checkout: $changed"
   else
-    echo "make deps as root: apt-get asked to update, then to install the $(wc -l <<< "$expected") packages; i386 added; both said with their undo"
+    echo "make deps as root: apt-get asked to update, then to install the $(wc -l <<< "$expected") packages; i386 added; both said with their undo; nothing written into the checkout"
   fi
 fi
 
