@@ -120,11 +120,13 @@ locked-build:
 	@tools/ensure-packages.sh $(every_need)
 	@set -f; tools/build.sh $$OSEDITION_MAKE_PRESETS
 
-# Static analysis, then every preset's tests: the host suites, the bounded
-# fuzz runs, the Windows builds' binaries and their runs on Wine. All run;
-# the run fails if any failed. A test that cannot run here fails too,
-# unless ALLOW_SKIPS=1, which lets it skip.
-locked-test: locked-build
+# Every preset built, then static analysis and every preset's tests: the
+# host suites, the bounded fuzz runs, the Windows builds' binaries and their
+# runs on Wine. All run; the run fails if any failed, and ends naming what
+# failed. A test that cannot run here fails too, unless ALLOW_SKIPS=1,
+# which lets it skip.
+locked-test:
+	@tools/ensure-packages.sh $(every_need)
 	@set -f; ALLOW_SKIPS=$$OSEDITION_MAKE_ALLOW_SKIPS tools/test.sh $$OSEDITION_MAKE_PRESETS
 
 # Builds the 32-bit program and shows what it prints; fails when it could
