@@ -9,8 +9,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include <type_traits>
 #else
 #include <cstdint>
 
@@ -71,14 +69,7 @@ using GetProductInfoFunction = BOOL(WINAPI *)(DWORD osMajorVersion,
                                               DWORD servicePackMinor,
                                               PDWORD returnedProductCode);
 
-#ifdef _WIN32
-// The pointer must call the function as the platform declares it: with
-// another calling convention (on 32-bit Windows, WINAPI is stdcall, where
-// the callee pops its arguments) a call would leave the stack unbalanced
-// without any other sign. decltype names the declaration without using it,
-// so GetProductInfo is still not imported.
-static_assert(std::is_same<GetProductInfoFunction, decltype(&GetProductInfo)>::value,
-              "GetProductInfoFunction must match the platform's GetProductInfo");
-#endif
+// On Windows, edition/product_info_check.cpp checks this type against the
+// platform's own declaration of GetProductInfo.
 
 #endif
