@@ -10,14 +10,14 @@
 # satisfy, and says each change it made with its undo.
 # Where the wine need is given and this kernel cannot start 32-bit x86
 # programs, 32-bit Wine runs under qemu-i386 (see tools/wine/wine-env.sh).
-# As root the script then installs qemu-user 8 or newer from
-# bookworm-backports, added from the machine's own Debian source (the
-# stable suite's qemu 7.2 takes about a minute a start, and is taken only
-# when backports cannot be reached), without the packages it recommends,
-# which would register every foreign architecture with binfmt_misc; then it
-# registers qemu-i386 for 32-bit x86 programs alone. Without root, or where
-# backports cannot be reached, it says what 32-bit Wine lacks and how to
-# get it, and goes on: what needs no 32-bit Wine still runs.
+# Where a qemu-i386 of 8 or newer starts it already, that one is used as it
+# is. Otherwise, as root, the script has install-qemu.sh install qemu-user
+# 8 or newer from bookworm-backports, where apt would change nothing else
+# (the stable suite's qemu 7.2 takes about a minute a start, and is taken
+# only when backports cannot be reached); then it registers qemu-i386 for
+# 32-bit x86 programs alone. Without root, or where no fast qemu could be
+# installed, it says what 32-bit Wine lacks and how to get it, and goes on:
+# what needs no 32-bit Wine still runs.
 set -eu
 here=$(dirname "$0")
 source "$here/wine/wine-env.sh"
@@ -72,14 +72,14 @@ if [ -n "$missing" ]; then
 fi
 
 [[ " $* " == *" wine "* ]] || exit 0
-# Where the kernel starts 32-bit programs itself, qemu has no part to play.
-if wine_i386_runs && [ -z "$(i386_qemu_version)" ]; then
-  exit 0
-fi
+# Where the kernel starts 32-bit programs itself, or a qemu-i386 of 8 or
+# newer already does (qemu-user-static's, registered by its own package,
+# say), there is nothing to do: it is used as it is.
+pace=$(i386_pace)
+case $pace in native | fast) exit 0 ;; esac
 codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
 if [ "$(id -u)" -ne 0 ]; then
-  case $(i386_pace) in
-    fast) ;;
+  case $pace in
     slow) note "32-bit Wine runs here under qemu-i386 $(i386_qemu_version), about a minute a start;" \
             "qemu-user 8 or newer from $codename-backports is fast: run make deps as root" \
             "to install and register it." ;;
@@ -88,58 +88,11 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 0
 fi
 
-# install_qemu [SUITE]: installs qemu-user with what it depends on, but not
-# what it recommends, from SUITE when given, and says so with the undo.
-install_qemu() {
-  local before after
-  before=$(qemu_installed_version)
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-    ${1:+-t "$1"} qemu-user || return 1
-  after=$(qemu_installed_version)
-  [ "$after" = "$before" ] ||
-    echo "set-up: installed qemu-user (qemu $after) with apt-get, without the packages it recommends (undo: apt-get purge qemu-user; apt-get autoremove)"
-}
-
-# qemu-user 8 or newer, from backports. The suite comes from the same place
-# as the machine's own Debian packages, so a local mirror keeps working; its
-# default priority keeps every other package on the stable suite. The
-# source goes where apt keeps its sources.
+# As root: qemu-user 8 or newer where the installed one is older, or none
+# is (install-qemu.sh changes qemu-user alone), then registered.
 if ! qemu_version_is_fast "$(qemu_installed_version)"; then
-  eval "$(apt-config shell sources Dir::Etc::sourceparts/d)"
-  backports_list=${sources:?}
-  backports_list=${backports_list%/}/osedition-backports.sources
-  uri=$(apt-get indextargets --format '$(REPO_URI)' 'Origin: Debian' \
-          "Codename: $codename" 'Target-Of: deb' | head -n 1)
-  added_list=0
-  if [ -n "$uri" ] && [ ! -e "$backports_list" ]; then
-    keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-    {
-      echo "Types: deb"
-      echo "URIs: $uri"
-      echo "Suites: $codename-backports"
-      echo "Components: main"
-      if [ -f "$keyring" ]; then echo "Signed-By: $keyring"; fi
-    } > "$backports_list"
-    added_list=1
-  fi
-  echo "Installing qemu-user from $codename-backports, for fast 32-bit Wine..."
-  if [ -e "$backports_list" ] && apt-get update -q > /dev/null 2>&1 &&
-     install_qemu "$codename-backports"; then
-    [ "$added_list" -eq 0 ] ||
-      echo "set-up: added the apt source $backports_list for $codename-backports (undo: rm $backports_list; apt-get update)"
-    qemu_version_is_fast "$(qemu_installed_version)" ||
-      note "qemu-user from $codename-backports is $(qemu_installed_version), older than 8."
-  else
-    # Unreachable: apt is left as it was, and the stable suite's qemu is
-    # the slow fallback.
-    if [ "$added_list" -eq 1 ]; then
-      rm -f "$backports_list"
-      apt-get update -q > /dev/null 2>&1 || true
-    fi
-    [ -n "$(qemu_installed_version)" ] || install_qemu || true
-    note "$codename-backports cannot be reached, so 32-bit Wine has no qemu-user 8 or newer;" \
-      "make deps tries again next time."
-  fi
+  "$here/install-qemu.sh" "$codename" ||
+    note "32-bit Wine goes on with what is there."
 fi
 if ! wine_enable_i386; then
   note "32-bit Wine cannot start: $WINE_I386_REASON."
