@@ -7,9 +7,12 @@
 # osedition-VERSION-windows.zip; nothing else in it is taken. DIST_DIR
 # holds nothing but a release's files: regular files named SHA256SUMS,
 # BUILDINFO or osedition-*-windows.zip. Anything else in it stops the
-# publishing with a message naming it, and is left where it is; --check
-# makes that check alone, before anything is built. A DIST_DIR that does
-# not exist is made, with the folders above it that do not exist either.
+# publishing with a message naming it, and is left where it is. DIST_DIR,
+# or where it does not exist the nearest folder above it that does, is
+# this user's alone: owned by this user, and written into by no one else
+# (see check_dist). --check makes those checks alone, before anything is
+# built. A DIST_DIR that does not exist is made, with the folders above it
+# that do not exist either.
 # The new files are copied into DIST_DIR under temporary names, DIST_DIR is
 # looked at again (a file may have come while the release was built), and
 # then they are renamed into place, SHA256SUMS last; a previous zip of
@@ -48,16 +51,20 @@ refuse_foreign() {
   die "$folder holds ${listed%, }, which make release did not write$when; it is left there. Name another DIST folder, or move that out of it"
 }
 
-# check_dist WHEN: stops unless DIST_DIR is a folder that this user may
-# write into, holding a release's files alone, or is absent where the
-# nearest folder above it that exists may be written into; WHEN says when
-# something else came.
+# check_dist WHEN: stops unless DIST_DIR is a folder of this user's alone,
+# holding a release's files alone, or is absent where the nearest folder
+# above it that exists is this user's alone; WHEN says when something else
+# came. A folder of this user's alone is one that it owns and may write
+# into, and no one else may: there, no other user can put a file or a link
+# where the release writes, or swap one, as root's release must not allow.
 check_dist() {
   local folder=$dist
   while [ ! -e "$folder" ] && [ ! -L "$folder" ]; do folder=$(dirname "$folder"); done
   [ -d "$folder" ] || die "$folder is not a folder"
-  [ -w "$folder" ] && [ -x "$folder" ] ||
-    die "$folder cannot be written into by $(id -un) (it belongs to $(stat -c %U "$folder")); name another DIST folder, or have its owner give it to you"
+  if [ ! -O "$folder" ] || [ ! -w "$folder" ] || [ ! -x "$folder" ] ||
+     [ -n "$(find "$folder" -maxdepth 0 -perm /022)" ]; then
+    die "$folder is not $(id -un)'s alone (it belongs to $(stat -c %U "$folder"), mode $(stat -c %a "$folder")): name a DIST folder that is yours and that no one else may write into"
+  fi
   [ "$folder" = "$dist" ] || return 0
   refuse_foreign "$dist" "$1"
 }

@@ -19,7 +19,7 @@ source "$here/release-lib.sh"
 # release in PREVIOUS (see names_and_sums), or fails, saying why.
 if [ "${1:-}" = --inside ]; then
   publish=$2 stage=$3 previous=$4 dist=$5
-  mount -t tmpfs osedition-test-dist "$dist" || { echo "FAIL: cannot mount a tmpfs on $dist"; exit 1; }
+  mount -t tmpfs -o mode=0755 osedition-test-dist "$dist" || { echo "FAIL: cannot mount a tmpfs on $dist"; exit 1; }
   cp -a "$previous/." "$dist/" || exit 1
   "$publish" "$stage" "$dist" || { echo "FAIL: publishing into a mount point failed"; exit 1; }
   mountpoint -q "$dist" || { echo "FAIL: $dist is a mount point no longer"; exit 1; }

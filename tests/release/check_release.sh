@@ -21,9 +21,10 @@
 # - A tree with an edited tracked file, or with git attributes that change
 #   what git archive writes out of the commit, and a DIST_DIR holding
 #   anything but a release's files (a file, or a folder named as a
-#   release's zip), must be refused with a message that names it, and be
-#   left as it was; so must a file put into DIST_DIR while the release is
-#   being built.
+#   release's zip), and a DIST_DIR that others may write into, or that is
+#   to be made in a folder that others may write into, must be refused with
+#   a message that names it, and be left as it was; so must a file put into
+#   DIST_DIR while the release is being built.
 # - Ctrl-C while the release is being built (SIGINT to its process group)
 #   must stop it and leave DIST_DIR as it was, with nothing beside it, and
 #   no scratch folder of the release's. (The step that puts a release into
@@ -152,6 +153,14 @@ mkdir -p "$scratch/folder-as-zip/osedition-mine-windows.zip"
 echo keep > "$scratch/folder-as-zip/osedition-mine-windows.zip/notes.txt"
 expect_refusal "a DIST_DIR holding a folder named as a release's zip" folder-as-zip \
   osedition-mine-windows.zip
+
+# Folders that other users may write into, where they could put a link
+# where the release writes: DIST_DIR itself, or the folder it is to be
+# made in.
+mkdir -m 1777 "$scratch/shared"
+expect_refusal "a DIST_DIR that others may write into" shared "is not $(id -un)'s alone"
+mkdir -m 0777 "$scratch/open"
+expect_refusal "a DIST_DIR to be made where others may write" open/dist "is not $(id -un)'s alone"
 
 echo keep > "$dist/notes.txt"
 expect_refusal "a previous release beside someone's file" "$dist_name" notes.txt
