@@ -6,88 +6,42 @@
 #   in-new-debian.sh BASE RUN SOURCE COMMIT
 # It mounts a throwaway copy of the Debian at BASE (an overlay, whose
 # changes go to the folder RUN), with /proc, /sys, /dev and this machine's
-# name resolution and apt proxy; clones the checkout SOURCE into it and
-# checks that the clone is at COMMIT; runs the README's make test and then
-# make run there, in the clone, as root logged in there would; and shows
-# that qemu-user-binfmt is not installed there. It writes make test's
-# output to RUN/make-test.log and how long each step took to RUN/times, and
-# fails when any of it failed.
+# name resolution and apt proxy, and makes it the namespace's root, as
+# systemd-nspawn does: unlike a chroot, it lets a person there make user
+# namespaces, as on a machine of its own. There it takes both paths of the
+# README, each in a clone of the checkout SOURCE at COMMIT:
+# - root, logged in, in a checkout of root's (as in a container): make
+#   test, then make run, with the set-up installing every package;
+# - then a person, made there, in a clone of their own: root runs make deps
+#   in that clone, which must write nothing into it, and then the person
+#   runs make test and make run.
+# It then shows that qemu-user-binfmt is not installed there. It writes the
+# output of each make test to RUN/logs/make-test-root.log and
+# RUN/logs/make-test-person.log, and how long each step took to
+# RUN/logs/times, and fails when any of it failed.
 set -euo pipefail
 [ $# -eq 4 ] || { echo "usage: in-new-debian.sh BASE RUN SOURCE COMMIT" >&2; exit 2; }
 base=$1 run=$2 source=$3 commit=$4
 root=$run/root
-clone=/root/osedition
+# Root's checkout, where a person may read it, and the person's.
+roots_checkout=/srv/osedition
+person=person
+persons_checkout=/home/$person/osedition
+# Where the new Debian writes what .ci/run reads: RUN/logs.
+logs=/var/log/osedition-ci
 [ -x "$base/usr/bin/make" ] || { echo "in-new-debian.sh: $base is not a Debian with make" >&2; exit 1; }
 [ -d "$run" ] || { echo "in-new-debian.sh: no folder $run" >&2; exit 1; }
 
-# as_root_in DIR COMMAND...: runs COMMAND in the new Debian, in its folder
-# DIR, with stdin from /dev/null and the environment that root has when
-# logged in there: nothing of the caller's.
-as_root_in() {
-  local folder=$1
-  shift
-  chroot "$root" /usr/bin/env -i -C "$folder" HOME=/root USER=root LOGNAME=root \
-    SHELL=/bin/bash PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    "$@" < /dev/null
-}
-
-# in_clone COMMAND...: runs COMMAND as root logged in there, in the clone.
-in_clone() { as_root_in "$clone" "$@"; }
-
-# timed NAME COMMAND...: runs COMMAND, and adds to RUN/times how long it
-# took; returns its exit status.
-timed() {
-  local name=$1 started=$SECONDS status=0
-  shift
-  "$@" || status=$?
-  printf '  %-30s %5d s\n' "$name" $((SECONDS - started)) >> "$run/times"
-  return "$status"
-}
-
-# clone_commit: clones the checkout SOURCE into the new Debian, with the
-# git there, and checks out COMMIT. SOURCE is bound there, read only and
-# at its own path, for the clone alone, and so is the repository it belongs
-# to where that lies elsewhere (SOURCE is a worktree of it). SOURCE may be
-# a shallow clone, and may belong to another user than root: git trusts
-# such a folder only where its configuration names it, here a file given
-# to the clone alone.
-clone_commit() {
-  local trust=/tmp/osedition-clone.gitconfig common folder bound=() status head
-  common=$(git -c safe.directory='*' -C "$source" rev-parse --path-format=absolute \
-             --git-common-dir) || return 1
-  for folder in "$source" "$common"; do
-    [ "$folder" = "$source" ] || [[ $common != "$source"/* ]] || continue
-    mkdir -p "$root$folder" && mount --bind -o ro "$folder" "$root$folder" || return 1
-    bound+=("$root$folder")
-  done
-  printf '[safe]\n\tdirectory = *\n' > "$root$trust" || return 1
-  as_root_in /root env GIT_CONFIG_GLOBAL="$trust" git clone -q "$source" "$clone" &&
-    { [ "$(in_clone git rev-parse HEAD)" = "$commit" ] ||
-        in_clone git checkout -q --detach "$commit"; }
-  status=$?
-  umount "${bound[@]}" && rm "$root$trust" || return 1
-  [ "$status" -eq 0 ] || return 1
-  head=$(in_clone git rev-parse HEAD) || return 1
-  if [ "$head" != "$commit" ]; then
-    echo "the clone of $source is at $head, not at $commit" >&2
-    return 1
-  fi
-}
-
-# make_test: make test in the clone, its output shown and kept in
-# RUN/make-test.log; returns make's exit status.
-make_test() {
-  in_clone make test 2>&1 | tee "$run/make-test.log"
-}
-
 # The throwaway copy. The new Debian's /dev is this machine's, but for a
 # /dev/shm of its own.
-mkdir "$run/upper" "$run/work" "$root"
+mkdir "$run/upper" "$run/work" "$root" "$run/logs"
 mount -t overlay overlay -o "lowerdir=$base,upperdir=$run/upper,workdir=$run/work" "$root"
 mount -t proc proc "$root/proc"
 mount -t sysfs sysfs "$root/sys"
 mount --rbind /dev "$root/dev"
 mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm"
+mkdir -p "$root$logs"
+mount --bind "$run/logs" "$root$logs"
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 # apt's proxy settings here, in apt's own syntax, so that apt reaches the
 # mirror from there as it does from here.
@@ -96,15 +50,128 @@ if [ -n "$proxy" ]; then
   printf '%s\n' "$proxy" > "$root/etc/apt/apt.conf.d/00proxy"
   echo "apt proxy: as set here (not shown, as it may hold a password)"
 fi
+# SOURCE, bound there read only and at its own path, for root's clone
+# alone, and so is the repository it belongs to where that lies elsewhere
+# (SOURCE is a worktree of it).
+common=$(git -c safe.directory='*' -C "$source" rev-parse --path-format=absolute --git-common-dir)
+bound=()
+for folder in "$source" "$common"; do
+  [ "$folder" = "$source" ] || [[ $common != "$source"/* ]] || continue
+  mkdir -p "$root$folder"
+  mount --bind -o ro "$folder" "$root$folder"
+  bound+=("$folder")
+done
+
+# Into the new Debian: its root becomes the namespace's, and this
+# machine's is let go. From here on, every path is the new Debian's.
+mkdir "$root/.old-root"
+cd "$root"
+pivot_root . .old-root
+cd /
+umount -l /.old-root
+rmdir /.old-root
+
+# as_root_in DIR COMMAND...: runs COMMAND as root logged in there, in the
+# folder DIR, with stdin from /dev/null and root's login environment:
+# nothing of the caller's.
+as_root_in() {
+  local folder=$1
+  shift
+  env -i -C "$folder" HOME=/root USER=root LOGNAME=root SHELL=/bin/bash \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@" < /dev/null
+}
+
+# as_person_in DIR COMMAND...: runs COMMAND as the person logged in there,
+# in the folder DIR, likewise.
+as_person_in() {
+  local folder=$1
+  shift
+  setpriv --reuid="$person" --regid="$person" --init-groups \
+    env -i -C "$folder" HOME="/home/$person" USER="$person" LOGNAME="$person" SHELL=/bin/bash \
+    PATH=/usr/local/bin:/usr/bin:/bin "$@" < /dev/null
+}
+
+# timed NAME COMMAND...: runs COMMAND, and adds to the times how long it
+# took; returns its exit status.
+timed() {
+  local name=$1 started=$SECONDS status=0
+  shift
+  "$@" || status=$?
+  printf '  %-30s %5d s\n' "$name" $((SECONDS - started)) >> "$logs/times"
+  return "$status"
+}
+
+# clone_as WHO FROM INTO: WHO (as_root_in or as_person_in) clones the
+# repository FROM into INTO, with the git there, and checks out COMMIT. FROM
+# belongs to another user than WHO, maybe: git trusts such a folder only
+# where its configuration names it, here a file given to the clone alone.
+clone_as() {
+  local who=$1 from=$2 into=$3 trust
+  trust=$(mktemp /tmp/osedition-clone.XXXXXX.gitconfig)
+  chmod 644 "$trust"
+  printf '[safe]\n\tdirectory = *\n' > "$trust"
+  "$who" / env GIT_CONFIG_GLOBAL="$trust" git clone -q "$from" "$into" &&
+    { [ "$("$who" "$into" git rev-parse HEAD)" = "$commit" ] ||
+        "$who" "$into" git checkout -q --detach "$commit"; }
+  local status=$?
+  rm "$trust"
+  [ "$status" -eq 0 ] || return 1
+  local head
+  head=$("$who" "$into" git rev-parse HEAD) || return 1
+  if [ "$head" != "$commit" ]; then
+    echo "the clone of $from in $into is at $head, not at $commit" >&2
+    return 1
+  fi
+}
+
+# clone_roots: root's clone of SOURCE; SOURCE is let go afterwards.
+clone_roots() {
+  local status=0 folder
+  clone_as as_root_in "$source" "$roots_checkout" || status=1
+  for folder in "${bound[@]}"; do umount "$folder" || status=1; done
+  return "$status"
+}
+
+# make_test WHO CHECKOUT LOG: make test as WHO in CHECKOUT, its output
+# shown and kept in LOG; returns make's exit status.
+make_test() {
+  "$1" "$2" make test 2>&1 | tee "$logs/$3"
+}
+
+# deps_in_persons_checkout: root's make deps in the person's checkout,
+# which must be as it was afterwards: nothing added, changed or ignored.
+deps_in_persons_checkout() {
+  as_root_in "$persons_checkout" make deps || return 1
+  local left
+  left=$(as_person_in "$persons_checkout" git status --porcelain --ignored) || return 1
+  if [ -n "$left" ]; then
+    echo "root's make deps wrote into the person's checkout: $left" >&2
+    return 1
+  fi
+  echo "root's make deps wrote nothing into the person's checkout"
+}
 
 failed=()
-echo "== cloning $commit into the new Debian, as $clone"
-timed clone clone_commit || failed+=("the clone")
-if [ ${#failed[@]} -eq 0 ]; then
-  echo "== make test, in the new Debian"
-  timed "make test (with its set-up)" make_test || failed+=("make test")
-  echo "== make run, in the new Debian"
-  timed "make run" in_clone make run || failed+=("make run")
+echo "== root: cloning $commit into the new Debian, as $roots_checkout"
+if ! timed "root: clone" clone_roots; then
+  failed+=("root's clone")
+else
+  echo "== root: make test, in the new Debian"
+  timed "root: make test (with set-up)" make_test as_root_in "$roots_checkout" make-test-root.log ||
+    failed+=("root's make test")
+  echo "== root: make run, in the new Debian"
+  timed "root: make run" as_root_in "$roots_checkout" make run || failed+=("root's make run")
+
+  echo "== a person, $person: a clone of their own, make deps as root there, then make test and make run"
+  useradd --create-home --shell /bin/bash "$person"
+  if ! timed "$person: clone" clone_as as_person_in "$roots_checkout" "$persons_checkout"; then
+    failed+=("the person's clone")
+  else
+    timed "root: make deps there" deps_in_persons_checkout || failed+=("root's make deps in the person's checkout")
+    timed "$person: make test" make_test as_person_in "$persons_checkout" make-test-person.log ||
+      failed+=("the person's make test")
+    timed "$person: make run" as_person_in "$persons_checkout" make run || failed+=("the person's make run")
+  fi
 fi
 
 # qemu-user-binfmt would register every foreign architecture with
