@@ -129,17 +129,19 @@ locked-test:
 	@tools/ensure-packages.sh $(every_need)
 	@set -f; ALLOW_SKIPS=$$OSEDITION_MAKE_ALLOW_SKIPS tools/test.sh $$OSEDITION_MAKE_PRESETS
 
-# Builds the 32-bit program and shows what it prints; fails when it could
-# not run.
+# Builds the 32-bit program and shows what it prints on Wine, beside what
+# Wine reports, which the version probe of the tests reads; fails when it
+# could not run, or printed another text than its rules give.
 locked-run:
 	@tools/ensure-packages.sh wine
 	@tools/configure.sh win32
-	@cmake --build --preset win32 --target osedition -j$(JOBS)
-	@tools/show-run.sh build/win32/osedition.exe
+	@cmake --build --preset win32 --target osedition version_probe -j$(JOBS)
+	@tools/show-run.sh build/win32/osedition.exe build/win32/tests/wine/version_probe.exe
 
 # Speed beside the empty program and the tools people use instead.
 locked-bench:
 	@tools/ensure-packages.sh $(every_need)
+	@echo "make bench: building the host, win64 and win32 presets (about a minute the first time)..."
 	@tools/build.sh host win64 win32 >/dev/null
 	@tools/bench.sh
 

@@ -26,6 +26,7 @@ trap 'rm -rf "$scratch"' EXIT
 # cmd.exe and wmic.exe included), and one Wine server, which the runner
 # started to stay 30 s after the last program, serves every run, as on a
 # running system.
+echo "setting Wine to answer as Windows Server 2008, for each command to time..."
 for command in "$program" "$empty" "$program32" "$empty32" cmd wmic; do
   OSEDITION_WINDOWS_VERSION=win2008 "${runner[@]}" "$command" /? >/dev/null 2>&1
 done
@@ -51,7 +52,13 @@ commands=("$WINE64_LOADER $program" "$WINE64_LOADER $empty"
           "$WINE32_LOADER $program32" "$WINE32_LOADER $empty32"
           "$WINE64_LOADER cmd /c ver" "$WINE64_LOADER wmic os get caption")
 rounds=30 warmups=3
+echo
+echo "timing, under Wine: $warmups rounds to warm up, then $rounds, each starting every command once:"
+printf '  %s\n' "${names[@]}"
 for ((round = -warmups; round < rounds; round++)); do
+  if [ "$round" -ge 0 ] && [ $((round % 5)) -eq 0 ]; then
+    echo "  rounds $((round + 1)) to $((round + 5)) of $rounds..."
+  fi
   for ((k = 0; k < ${#names[@]}; k++)); do
     i=$(( (k + round + warmups) % ${#names[@]} ))
     started=$EPOCHREALTIME
@@ -93,7 +100,7 @@ awk -v names="$(printf '%s\n' "${names[@]}")" '
   }'
 
 echo
-echo "Instructions, start to exit (callgrind, host build)"
+echo "Instructions, start to exit (callgrind, host build); counting them..."
 count() {
   valgrind --tool=callgrind --callgrind-out-file="$scratch/callgrind.out" "$@" \
     2>&1 >/dev/null | awk '/Collected :/ { print $NF }'

@@ -60,7 +60,8 @@ cases=(
   "a check that must fail: no command|\"\$2\"/checks/must_fail.sh 'FAIL: x'"
   "make test: no presets|\"\$3\"/tools/test.sh"
   "make test: ALLOW_SKIPS neither 0 nor 1|ALLOW_SKIPS=yes \"\$3\"/tools/test.sh host"
-  "make run: program missing|\"\$3\"/tools/show-run.sh \"\$1/missing.exe\""
+  "make run: program missing|\"\$3\"/tools/show-run.sh \"\$1/missing.exe\" \"\$1/text.exe\""
+  "make run: probe missing|\"\$3\"/tools/show-run.sh \"\$1/text.exe\" \"\$1/missing.exe\""
   "make fuzz: seconds not a number|\"\$3\"/tools/fuzz.sh soon"
 )
 for case in "${cases[@]}"; do

@@ -1,6 +1,6 @@
 #!/bin/bash
-# Runs one fuzz target for OSEDITION_FUZZ_SECONDS seconds (default 15) and
-# says plainly how it went:
+# Runs one fuzz target for OSEDITION_FUZZ_SECONDS seconds (default 15),
+# saying every 10 s how far it is, and says plainly how it went:
 #   run_fuzzer.sh FUZZER WORK_CORPUS SEED_CORPUS ARTIFACT_DIR
 # New inputs go to WORK_CORPUS; the committed seeds in SEED_CORPUS are only
 # read. An input that makes the target fail is kept in ARTIFACT_DIR, and
@@ -14,9 +14,24 @@ mkdir -p "$work_corpus" "$artifacts"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
-echo "$(basename "$fuzzer") for $seconds s"
+name=$(basename "$fuzzer")
+echo "$name for $seconds s"
 "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
-  -artifact_prefix="$artifacts/" "$work_corpus" "$seed_corpus" > "$log" 2>&1
+  -artifact_prefix="$artifacts/" "$work_corpus" "$seed_corpus" > "$log" 2>&1 &
+fuzzing=$!
+# Every 10 s, how far it is, with the count of inputs run that libFuzzer
+# last wrote ("#COUNT ...").
+started=$SECONDS
+next=10
+while kill -0 "$fuzzing" 2> /dev/null; do
+  sleep 1
+  if [ $((SECONDS - started)) -ge "$next" ] && kill -0 "$fuzzing" 2> /dev/null; then
+    runs=$(sed -n 's/^#\([0-9][0-9]*\).*/\1/p' "$log" | tail -n 1)
+    echo "$name: $((SECONDS - started)) s of $seconds s, ${runs:-no} inputs run so far"
+    next=$((next + 10))
+  fi
+done
+wait "$fuzzing"
 status=$?
 grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log"
 executed=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\)$/\1/p' "$log")
