@@ -30,7 +30,16 @@ if [ "$(pe_bits "$program")" = 32 ]; then
   echo "pace:    $("$top/tools/i386-pace.sh")"
 fi
 
-# product_type N: the name of the product type N.
+# platform N: the platform N, named.
+platform() {
+  case $1 in
+    1) echo "$1 (Windows 9x)" ;;
+    2) echo "$1 (NT)" ;;
+    *) echo "$1" ;;
+  esac
+}
+
+# product_type N: the product type N, named.
 product_type() {
   case $1 in
     1) echo "$1 (workstation)" ;;
@@ -53,7 +62,7 @@ for version in vista win2008; do
     failed+=("$version: the probe")
     continue
   fi
-  echo "  Wine reports:      platform $platform, version $major.$minor, product type $(product_type "$type"), product code $code"
+  echo "  Wine reports:      platform $(platform "$platform"), version $major.$minor, product type $(product_type "$type"), product code $code"
   output=$("${runner[@]}" --keep-version "$program")
   status=$?
   if [ "$status" -eq 77 ]; then
