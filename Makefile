@@ -1,6 +1,7 @@
 # The two commands: `make run` runs the program's main job, `make test` runs
-# every test. Each command first installs with apt-get the packages it needs
-# when they are missing (tools/ensure-packages.sh).
+# every test. Each command first checks that the packages it needs are
+# installed (tools/ensure-packages.sh): as root it installs what is missing
+# with apt-get; a person's command names it, and make deps, and stops.
 PRESETS ?= host host-asan fuzz win64 win32
 ALLOW_SKIPS ?= 0
 FUZZ_SECONDS ?= 600
@@ -19,26 +20,32 @@ ifneq ($(unbuildable),)
 $(error osedition cannot be built in a folder whose path holds the character $(unbuildable): $(CURDIR); move the checkout to a path without it)
 endif
 
-# Root installs, a person builds. Every command but make deps runs as the
+# Root installs, a person builds. Every command, make deps too, runs as the
 # checkout's owner alone, and stops at once, before it touches anything,
-# anywhere else: root builds only in a checkout of root's (a container,
-# CI), and make deps, which installs packages, writes nothing here. build/
-# is a folder of the checkout's own, never a link, and holds nothing of
-# another user's (an older osedition let root make in a person's
-# checkout); two levels of it are looked at, where such a run left files.
+# anywhere else: make in another user's checkout would run that user's
+# files, as root too. Root makes only in a checkout of root's (a container,
+# CI), which no one else may write into; its make deps, in a checkout of
+# its own, installs what every checkout needs. build/ is a folder of the
+# checkout's own, never a link, and holds nothing of another user's (an
+# older osedition let root make in a person's checkout); two levels of it
+# are looked at, where such a run left files.
 user_id := $(shell id -u)
-ifneq ($(filter-out deps,$(or $(MAKECMDGOALS),all)),)
 ifneq ($(shell stat -c %u .),$(user_id))
 owner := $(shell stat -c %U .)
-$(error this checkout belongs to $(owner): run make here as $(owner), after make deps as root)
+$(error this checkout belongs to $(owner): make here as $(owner), or in a clone of your own (make deps as root in a checkout of root's))
 endif
 ifneq ($(shell [ -L build ] && echo link),)
 $(error build here is a link to $(shell readlink build), and make works only in a build/ folder of the checkout's own: remove the link, then make again)
 endif
-stranger := $(shell find build -maxdepth 2 ! -user $(user_id) -printf '%u\n' -quit 2>/dev/null)
-ifneq ($(stranger),)
-$(error build/ here holds files of $(stranger)'s, left by an older osedition that let root make in a person's checkout: remove build/ as root, then make again)
+ifeq ($(user_id),0)
+ifneq ($(shell find . build -maxdepth 0 -perm /022 2>/dev/null),)
+$(error root makes only in a checkout that no one else may write into, and this one (or its build/) may be written into by others: chmod go-w it, or make in a clone of root's own)
 endif
+endif
+stranger := $(shell find build -maxdepth 2 ! -user $(user_id) -printf '%u\n' -quit 2>/dev/null)
+left_by_root := , left by an older osedition that let root make in a person's checkout
+ifneq ($(stranger),)
+$(error build/ here holds files of $(stranger)'s$(if $(filter root,$(stranger)),$(left_by_root)): remove build/ as root, then make again)
 endif
 
 # What make is given for these reaches the scripts as data, in the
@@ -46,8 +53,12 @@ endif
 # nor pastes it into a command line, where a quote would end it and a
 # backtick would run. make itself drops the leading blanks of a value given
 # on its command line; one given in the environment keeps them.
+# The make that runs a locked- rule takes them as the make that took the
+# lock exported them, where DIST and the like given in the environment are
+# not passed on.
 unexport PRESETS ALLOW_SKIPS FUZZ_SECONDS DIST SIGN_KEY SIGN_CERT \
   SIGN_PASSWORD_FILE SIGN_TIMESTAMP_URL SIGN_SHA256_ONLY
+ifneq ($(origin lock_held_by),command line)
 export OSEDITION_MAKE_PRESETS = $(value PRESETS)
 export OSEDITION_MAKE_ALLOW_SKIPS = $(value ALLOW_SKIPS)
 export OSEDITION_MAKE_FUZZ_SECONDS = $(value FUZZ_SECONDS)
@@ -57,6 +68,7 @@ export OSEDITION_MAKE_SIGN_CERT = $(value SIGN_CERT)
 export OSEDITION_MAKE_SIGN_PASSWORD_FILE = $(value SIGN_PASSWORD_FILE)
 export OSEDITION_MAKE_SIGN_TIMESTAMP_URL = $(value SIGN_TIMESTAMP_URL)
 export OSEDITION_MAKE_SIGN_SHA256_ONLY = $(value SIGN_SHA256_ONLY)
+endif
 
 # The commands that take the checkout's lock (see below).
 locked_commands := release build test run bench fuzz lint clean
@@ -70,7 +82,7 @@ every_need := lint release signing wine fuzz tests
 all: build
 
 # Every package any command needs; as root, also what fast 32-bit Wine
-# needs here (see README.md, "What set-up changes").
+# needs here (see CONTRIBUTING.md, "What set-up changes").
 deps:
 	@tools/ensure-packages.sh $(every_need)
 
@@ -81,13 +93,14 @@ deps:
 # server, which outlives a run, is started without it (see wine-env.sh). A
 # second run says what it waits for: the holder's line, which the holder
 # writes through that descriptor once it has the lock, over the line
-# before, padded to one width so that nothing of a longer one is left.
+# before, padded to one width so that nothing of a longer one is left. No
+# one else may read the lock, and so hold it.
 $(locked_commands):
-	@mkdir -p build && exec 9<> build/make.lock || exit 1; \
+	@mkdir -p build && exec 9<> build/make.lock && chmod 600 build/make.lock || exit 1; \
 	  flock -n -E 75 9; status=$$?; \
 	  if [ $$status -eq 75 ]; then \
 	    read -r holder < build/make.lock; \
-	    echo "make $@ waits for the other make run in this checkout to finish: $$holder" >&2; \
+	    echo "make $@ waits for the other make run in this checkout to finish$${holder:+: $$holder}" >&2; \
 	    flock 9 || exit 1; \
 	  elif [ $$status -ne 0 ]; then exit 1; fi; \
 	  printf '%-79s\n' "make $@ (process $$$$, started $$(date +%H:%M:%S))" >&9; \
@@ -108,7 +121,7 @@ endif
 # The release package of the last commit: both programs built from clean,
 # README and LICENSE in dist/osedition-<version>-windows.zip, with
 # dist/BUILDINFO and dist/SHA256SUMS. Signed with osslsigncode when SIGN_KEY
-# and SIGN_CERT are given (see README.md).
+# and SIGN_CERT are given (see CONTRIBUTING.md).
 locked-release:
 	@SIGN_KEY=$$OSEDITION_MAKE_SIGN_KEY SIGN_CERT=$$OSEDITION_MAKE_SIGN_CERT \
 	  SIGN_PASSWORD_FILE=$$OSEDITION_MAKE_SIGN_PASSWORD_FILE \

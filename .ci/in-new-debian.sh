@@ -8,13 +8,13 @@
 # changes go to the folder RUN), with /proc, /sys, /dev and this machine's
 # name resolution and apt proxy, and makes it the namespace's root, as
 # systemd-nspawn does: unlike a chroot, it lets a person there make user
-# namespaces, as on a machine of its own. There it takes both paths of the
-# README, each in a clone of the checkout SOURCE at COMMIT:
+# namespaces, as on a machine of its own. There it takes both paths of
+# CONTRIBUTING.md, each in a clone of the checkout SOURCE at COMMIT:
 # - root, logged in, in a checkout of root's (as in a container): make
 #   test, then make run, with the set-up installing every package;
-# - then a person, made there, in a clone of their own: root runs make deps
-#   in that clone, which must write nothing into it, and then the person
-#   runs make test and make run.
+# - then a person, made there, in a clone of their own, after root's make
+#   deps in root's checkout, which must write nothing into it: make test
+#   and make run.
 # It then shows that qemu-user-binfmt is not installed there. It writes the
 # output of each make test to RUN/logs/make-test-root.log and
 # RUN/logs/make-test-person.log, and how long each step took to
@@ -138,17 +138,22 @@ make_test() {
   "$1" "$2" make test 2>&1 | tee "$logs/$3"
 }
 
-# deps_in_persons_checkout: root's make deps in the person's checkout,
-# which must be as it was afterwards: nothing added, changed or ignored.
-deps_in_persons_checkout() {
-  as_root_in "$persons_checkout" make deps || return 1
-  local left
-  left=$(as_person_in "$persons_checkout" git status --porcelain --ignored) || return 1
-  if [ -n "$left" ]; then
-    echo "root's make deps wrote into the person's checkout: $left" >&2
+# listing FOLDER: everything in FOLDER, with its kind, owner, size and
+# time, to compare before and after.
+listing() { find "$1" -printf '%y %u %s %T@ %p\n' | sort; }
+
+# deps_in_roots_checkout: root's make deps in root's checkout, which must
+# be as it was afterwards.
+deps_in_roots_checkout() {
+  local before
+  before=$(listing "$roots_checkout")
+  as_root_in "$roots_checkout" make deps || return 1
+  if [ "$(listing "$roots_checkout")" != "$before" ]; then
+    echo "root's make deps wrote into its checkout:" >&2
+    diff <(echo "$before") <(listing "$roots_checkout") >&2
     return 1
   fi
-  echo "root's make deps wrote nothing into the person's checkout"
+  echo "root's make deps wrote nothing into its checkout"
 }
 
 failed=()
@@ -162,12 +167,13 @@ else
   echo "== root: make run, in the new Debian"
   timed "root: make run" as_root_in "$roots_checkout" make run || failed+=("root's make run")
 
-  echo "== a person, $person: a clone of their own, make deps as root there, then make test and make run"
+  echo "== root: make deps, in root's checkout"
+  timed "root: make deps" deps_in_roots_checkout || failed+=("root's make deps")
+  echo "== a person, $person: a clone of their own, make test and make run there"
   useradd --create-home --shell /bin/bash "$person"
   if ! timed "$person: clone" clone_as as_person_in "$roots_checkout" "$persons_checkout"; then
     failed+=("the person's clone")
   else
-    timed "root: make deps there" deps_in_persons_checkout || failed+=("root's make deps in the person's checkout")
     timed "$person: make test" make_test as_person_in "$persons_checkout" make-test-person.log ||
       failed+=("the person's make test")
     timed "$person: make run" as_person_in "$persons_checkout" make run || failed+=("the person's make run")

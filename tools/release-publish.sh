@@ -51,20 +51,47 @@ refuse_foreign() {
   die "$folder holds ${listed%, }, which make release did not write$when; it is left there. Name another DIST folder, or move that out of it"
 }
 
+# changeable_by_others FOLDER: prints the first folder, from FOLDER up to
+# /, that another user than this one and root could rename, replace or
+# write into: one that belongs to another user, or that sits in a folder
+# others may write into, unless that one is sticky (as /tmp is), where only
+# an entry's owner may move it. Root is the owner of / (in a user
+# namespace, whom the system's files show as). FOLDER, made whole by
+# realpath, holds no link. Prints nothing where there is none.
+changeable_by_others() {
+  local folder=$1 me system owner mode parent
+  me=$(id -u)
+  system=$(stat -c %u /)
+  while :; do
+    read -r owner mode < <(stat -c '%u %a' -- "$folder") || { echo "$folder"; return; }
+    if [ "$owner" != "$me" ] && [ "$owner" != "$system" ]; then echo "$folder"; return; fi
+    [ "$folder" != / ] || return 0
+    parent=$(dirname -- "$folder")
+    read -r owner mode < <(stat -c '%u %a' -- "$parent") || { echo "$parent"; return; }
+    if (( (8#$mode & 8#022) != 0 && (8#$mode & 8#1000) == 0 )); then echo "$folder"; return; fi
+    folder=$parent
+  done
+}
+
 # check_dist WHEN: stops unless DIST_DIR is a folder of this user's alone,
 # holding a release's files alone, or is absent where the nearest folder
 # above it that exists is this user's alone; WHEN says when something else
 # came. A folder of this user's alone is one that it owns and may write
-# into, and no one else may: there, no other user can put a file or a link
-# where the release writes, or swap one, as root's release must not allow.
+# into, and no one else may; and no other user than root may rename,
+# replace or write into a folder above it. There, no other user can put a
+# file or a link where the release writes, or swap one, as root's release
+# must not allow.
 check_dist() {
-  local folder=$dist
+  local folder=$dist changeable
   while [ ! -e "$folder" ] && [ ! -L "$folder" ]; do folder=$(dirname "$folder"); done
   [ -d "$folder" ] || die "$folder is not a folder"
   if [ ! -O "$folder" ] || [ ! -w "$folder" ] || [ ! -x "$folder" ] ||
      [ -n "$(find "$folder" -maxdepth 0 -perm /022)" ]; then
     die "$folder is not $(id -un)'s alone (it belongs to $(stat -c %U "$folder"), mode $(stat -c %a "$folder")): name a DIST folder that is yours and that no one else may write into"
   fi
+  changeable=$(changeable_by_others "$folder")
+  [ -z "$changeable" ] ||
+    die "another user may rename, replace or write into $changeable, on the way to $dist: name a DIST folder that no one but you and root can change"
   [ "$folder" = "$dist" ] || return 0
   refuse_foreign "$dist" "$1"
 }

@@ -56,12 +56,14 @@ for version in vista win2008; do
   status=$?
   answer=${answer//$'\r'/}
   read -r platform major minor type code <<< "$(head -n 1 <<< "$answer")"
-  expected=$(sed -n '3s/^\[\(.*\)\]$/\1/p' <<< "$answer")
-  if [ "$status" -ne 0 ] || ! [[ $code =~ ^[0-9]+$ ]]; then
+  # The text osedition must print, in brackets on the third line.
+  expected=$(sed -n 3p <<< "$answer")
+  if [ "$status" -ne 0 ] || ! [[ $code =~ ^[0-9]+$ && $expected =~ ^\[.*\]$ ]]; then
     echo "  the probe could not read what Wine reports (exit status $status; the reason is above)"
     failed+=("$version: the probe")
     continue
   fi
+  expected=${expected:1:${#expected}-2}
   echo "  Wine reports:      platform $(platform "$platform"), version $major.$minor, product type $(product_type "$type"), product code $code"
   output=$("${runner[@]}" --keep-version "$program")
   status=$?

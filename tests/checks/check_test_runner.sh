@@ -1,29 +1,34 @@
 #!/bin/bash
 # make test's verdict is ctest's, and a failure is named at the end: the
-# project's tools/test.sh, on a small project of real CMake presets in a
-# checkout of its own, with static analysis left out (a lint.sh that finds
-# nothing):
+# project's Makefile and tools/test.sh, on a small project of real CMake
+# presets in a checkout of its own, with the set-up and static analysis
+# left out (an ensure-packages.sh and a lint.sh that find nothing):
 #   check_test_runner.sh SOURCE_DIR FOLDER
-# - Every preset passing: it passes, and says so last.
+# - Every preset passing: make test passes, and says so last.
 # - A preset with a test that fails saying FAIL, and one with a test that
-#   fails saying nothing (its exit status alone tells): it fails, and its
-#   last lines name each such test, with the first line of its output that
-#   says FAIL, after the time each step took, the build's included.
-# - A preset that does not build: it fails, saying so last, and runs no
-#   test.
+#   fails saying nothing (its exit status alone tells): make test fails,
+#   and its last lines name each such test, with the first line of its
+#   output that says FAIL, after the time each step took, the build's
+#   included.
+# - A preset that does not build: make test fails, saying so last, and runs
+#   no test.
 # It works in a scratch folder of its own inside FOLDER.
 set -u
 source_dir=$1
 here=$(dirname "$(realpath "$0")")
 source "$here/../test-lib.sh"
 make_scratch "$2"
-[ -f "$source_dir/tools/test.sh" ] || { echo "FAIL: no tools/test.sh in $source_dir"; exit 1; }
+[ -f "$source_dir/Makefile" ] && [ -f "$source_dir/tools/test.sh" ] ||
+  { echo "FAIL: no Makefile and tools/test.sh in $source_dir"; exit 1; }
 
 checkout=$scratch/checkout
 mkdir -p "$checkout/tools"
-cp "$source_dir"/tools/{test,build,configure,wine-summary}.sh "$checkout/tools/" || exit 1
+cp "$source_dir/Makefile" "$source_dir"/tools/{test,build,configure,wine-summary}.sh \
+  "$checkout/tools/" || exit 1
+mv "$checkout/tools/Makefile" "$checkout/"
 printf '#!/bin/sh\necho "lint: no findings"\n' > "$checkout/tools/lint.sh"
-chmod +x "$checkout/tools/lint.sh"
+printf '#!/bin/sh\nexit 0\n' > "$checkout/tools/ensure-packages.sh"
+chmod +x "$checkout/tools/lint.sh" "$checkout/tools/ensure-packages.sh"
 # One preset a kind of project: every test passes; one test fails
 # saying FAIL (twice: the first is the one to name) beside one that passes;
 # one fails silently; the project does not configure.
@@ -72,8 +77,7 @@ cases=(
 for case in "${cases[@]}"; do
   IFS='|' read -r name case_presets passes must_say <<< "$case"
   rm -rf "$checkout/build"
-  # shellcheck disable=SC2086 # one preset a word
-  said=$(ALLOW_SKIPS=0 "$checkout/tools/test.sh" $case_presets 2>&1 < /dev/null)
+  said=$(cd "$checkout" && make -s test PRESETS="$case_presets" ALLOW_SKIPS=0 2>&1 < /dev/null)
   status=$?
   last=$(tail -n 12 <<< "$said")
   missing=$(printf '%b\n' "$must_say" | while IFS= read -r line; do
@@ -86,7 +90,7 @@ for case in "${cases[@]}"; do
   elif [[ $name == *"does not build"* ]] && grep -q '== tests of' <<< "$said"; then
     fail "$name: ran tests after the build failed"
   else
-    echo "$name: exit status $status, ends: $(tail -n 1 <<< "$last")"
+    echo "$name: exit status $status: $(grep -E '^(FAILED|All presets)' <<< "$last" | tail -n 1)"
   fi
 done
 finish

@@ -35,12 +35,14 @@ elif [ $((10#$major * 100 + 10#$minor)) -gt "$oldest" ]; then
   fail "subsystem version $major.$minor: Windows XP refuses to load it"
 fi
 
-# The import table, "dll function" a line, sorted.
+# The import table, "dll function" a line, sorted: every entry of a DLL's
+# list, by name or by ordinal (its number then stands for the function,
+# which no list of imports names).
 imported=$(awk '
   /^The Import Tables/ { table = 1; next }
   table && /^[^ \t]/ { table = 0 }
   table && /^\tDLL Name: / { dll = tolower($3); next }
-  table && dll != "" && /^\t[0-9a-f]+\t +[0-9]+ +[^ ]+$/ { print dll, $3 }' <<< "$headers" | sort)
+  table && dll != "" && /^\t[0-9a-f]+\t/ { print dll, $NF }' <<< "$headers" | sort)
 pinned=$(grep -v '^#' "$imports" | sort)
 [ -n "$imported" ] || fail "no imports found in $program"
 extra=$(comm -23 <(echo "$imported") <(echo "$pinned") | tr '\n' ',' | sed 's/,$//; s/,/, /g')

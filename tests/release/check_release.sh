@@ -14,17 +14,19 @@
 # - The zip must hold LICENSE, README.md, osedition.exe and
 #   x64/osedition.exe, in that order, each stamped with the commit's time;
 #   its programs must be PROGRAM32 and PROGRAM64, the builds the other tests
-#   ran, and its README.md and LICENSE the source's. Beside the unpacked
-#   files, `sha256sum -c SHA256SUMS` must pass. BUILDINFO must name the
-#   commit, its time, the environment and the installed versions of the
-#   packages that made the programs.
+#   ran, and its README.md and LICENSE the source's; that README.md, the
+#   administrators', says nothing of the build and its tests. Beside the
+#   unpacked files, `sha256sum -c SHA256SUMS` must pass. BUILDINFO must
+#   name the commit, its time, the environment and the installed versions
+#   of the packages that made the programs.
 # - A tree with an edited tracked file, or with git attributes that change
 #   what git archive writes out of the commit, and a DIST_DIR holding
 #   anything but a release's files (a file, or a folder named as a
 #   release's zip), and a DIST_DIR that others may write into, or that is
-#   to be made in a folder that others may write into, must be refused with
-#   a message that names it, and be left as it was; so must a file put into
-#   DIST_DIR while the release is being built.
+#   to be made in a folder that others may write into, or that sits in one
+#   (where they could swap it for a link), must be refused with a message
+#   that names it, and be left as it was; so must a file put into DIST_DIR
+#   while the release is being built.
 # - Ctrl-C while the release is being built (SIGINT to its process group)
 #   must stop it and leave DIST_DIR as it was, with nothing beside it, and
 #   no scratch folder of the release's. (The step that puts a release into
@@ -84,6 +86,10 @@ unzip -q "$zip" -d "$unpacked" || fail "unzip failed"
 cmp -s "$unpacked/osedition.exe" "$program32" || fail "osedition.exe is not $program32"
 cmp -s "$unpacked/x64/osedition.exe" "$program64" || fail "x64/osedition.exe is not $program64"
 cmp -s "$unpacked/README.md" "$source_dir/README.md" || fail "README.md is not the source's"
+# The README is the administrators': nothing of how the program is built
+# and tested.
+build_talk=$(grep -n -i -E 'binfmt|qemu|flock|debootstrap|ctest|apt-get|make (test|deps)' "$unpacked/README.md")
+[ -z "$build_talk" ] || fail "the package's README.md speaks of building and testing: $build_talk"
 cmp -s "$unpacked/LICENSE" "$source_dir/LICENSE" || fail "LICENSE is not the source's"
 cp "$dist"/* "$unpacked/"
 (cd "$unpacked" && sha256sum -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS failed"
@@ -161,6 +167,9 @@ mkdir -m 1777 "$scratch/shared"
 expect_refusal "a DIST_DIR that others may write into" shared "is not $(id -un)'s alone"
 mkdir -m 0777 "$scratch/open"
 expect_refusal "a DIST_DIR to be made where others may write" open/dist "is not $(id -un)'s alone"
+mkdir -p "$scratch/open/yours" && chmod 0755 "$scratch/open/yours"
+expect_refusal "a DIST_DIR of yours in a folder where others may write" open/yours \
+  "/open/yours, on the way to"
 
 echo keep > "$dist/notes.txt"
 expect_refusal "a previous release beside someone's file" "$dist_name" notes.txt

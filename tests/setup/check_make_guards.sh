@@ -53,7 +53,7 @@ stops() {
   fi
 }
 
-commands=("" test build run bench fuzz lint release clean)
+commands=("" deps test build run bench fuzz lint release clean)
 if [ "$(id -u)" -eq 0 ]; then
   # Root in nobody's checkout, every command; nobody in root's.
   persons=$person_scratch/person
@@ -62,13 +62,13 @@ if [ "$(id -u)" -eq 0 ]; then
   for command in "${commands[@]}"; do
     # shellcheck disable=SC2086 # no command, or one
     stops "root's make ${command:-(no command)} in nobody's checkout" \
-      "this checkout belongs to nobody: run make here as nobody, after make deps as root" \
+      "this checkout belongs to nobody: make here as nobody, or in a clone of your own (make deps as root in a checkout of root's)" \
       "$persons" env -C "$persons" make $command
   done
   roots=$person_scratch/root
   copy_checkout "$roots"
   stops "nobody's make clean in root's checkout" \
-    "this checkout belongs to root: run make here as root" \
+    "this checkout belongs to root: make here as root, or in a clone of your own" \
     "$roots" "${as_person[@]}" env -C "$roots" make clean
 
   # Root's make while nobody holds the lock and then swaps it for a link
@@ -103,11 +103,11 @@ else
   for command in "${commands[@]}"; do
     # shellcheck disable=SC2086 # no command, or one
     stops "make ${command:-(no command)} in root's checkout (/)" \
-      "this checkout belongs to root: run make here as root, after make deps as root" \
+      "this checkout belongs to root: make here as root, or in a clone of your own (make deps as root in a checkout of root's)" \
       /build env -C / make -f "$checkout/Makefile" $command
   done
   stops "root's make clean in nobody's checkout (/, in a user namespace)" \
-    "this checkout belongs to nobody: run make here as nobody" \
+    "this checkout belongs to nobody: make here as nobody, or in a clone of your own" \
     /build "${as_root[@]}" env -C / make -f "$checkout/Makefile" clean
   # Files of another user's in build/: a folder of the system's, mounted
   # in a namespace of the tester's own.
@@ -118,6 +118,39 @@ else
     unshare --map-root-user --mount bash -c 'mount --bind /usr "$1/build/win32" && env -C "$1" make clean' \
     _ "$checkout"
 fi
+
+# Root's checkout, or its build/, that others may write into: they could
+# change what root's make runs, or swap a name in build/ for a link.
+for open_folder in . build; do
+  checkout=$scratch/open-$open_folder
+  copy_checkout "$checkout"
+  mkdir "$checkout/build" && chmod o+w "$checkout/$open_folder"
+  stops "root's make clean where $open_folder may be written into by others" \
+    "root makes only in a checkout that no one else may write into" "$checkout" \
+    "${as_root[@]}" env -C "$checkout" make clean
+done
+
+# Values given to make reach the script as data, as written: on make's
+# command line, where make drops leading blanks, and in the environment,
+# where it keeps them. A release.sh of the checkout's own prints what it
+# was given.
+checkout=$scratch/values
+copy_checkout "$checkout"
+printf '#!/bin/sh\nprintf "[%%s] [%%s]" "$1" "$SIGN_KEY"\n' > "$checkout/tools/release.sh"
+hostile='it'"'"'s $(shell touch ran) `touch ran` $$HOME'
+# given NAME EXPECTED: release.sh printed EXPECTED (in said), and nothing
+# of the values ran.
+given() {
+  if [ "$said" != "$2" ] || [ -e "$checkout/ran" ]; then
+    fail "values $1: release.sh was given $said, expected $2$([ -e "$checkout/ran" ] && echo '; a command in a value ran')"
+  else
+    echo "values $1: given as written: $said"
+  fi
+}
+said=$(cd "$checkout" && make -s release DIST="$hostile" SIGN_KEY="$hostile" 2>&1 < /dev/null)
+given "on make's command line" "[$hostile] [$hostile]"
+said=$(cd "$checkout" && DIST="  two blanks $hostile" SIGN_KEY="$hostile" make -s release 2>&1 < /dev/null)
+given "in the environment" "[  two blanks $hostile] [$hostile]"
 
 # A build link to a shared folder, which holds a folder named as a build's
 # and a file of another user's (nobody's, where the tests run as root).

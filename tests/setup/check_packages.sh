@@ -11,12 +11,11 @@
 # - As root, with apt-get replaced by a recorder: make deps adds the i386
 #   architecture (to that database) and has apt-get update and then
 #   install every package of every need; it says both changes with their
-#   undo, and writes nothing into the checkout, which is nobody's where the
-#   tests run as root. Where apt-get installs nothing after all, it stops,
-#   naming what dpkg still lacks, and does not say it installed it. A user
-#   namespace stands in for root where the tests do not run as root.
-#   binfmt_misc is a folder of the scratch's, so no registration of the
-#   machine's is touched.
+#   undo, and writes nothing into the checkout. Where apt-get installs
+#   nothing after all, it stops, naming what dpkg still lacks, and does not
+#   say it installed it. A user namespace stands in for root where the
+#   tests do not run as root. binfmt_misc is a folder of the scratch's, so
+#   no registration of the machine's is touched.
 set -u
 source_dir=$1
 here=$(dirname "$(realpath "$0")")
@@ -110,13 +109,12 @@ RECORDER
 chmod +x "$scratch/bin/apt-get"
 expected=$(packages_of setup lint release signing wine fuzz tests)
 
-# as_root INSTALLS: make deps as root in a new checkout, a person's (nobody's)
-# where the tests run as root, with the recorder installing INSTALLS (all
-# or nothing); sets said, status, calls (what apt-get was asked), install
-# (the call to install) and changed (what changed in the checkout).
+# as_root INSTALLS: make deps as root in a new checkout of root's, with the
+# recorder installing INSTALLS (all or nothing); sets said, status, calls
+# (what apt-get was asked), install (the call to install) and changed (what
+# changed in the checkout).
 as_root() {
   new_checkout "$scratch/root-installing-$1"
-  [ ${#as_person[@]} -eq 0 ] || chown -R nobody "$checkout" || exit 1
   local recorded=$scratch/root-installing-$1/apt-get.log before
   before=$(snapshot "$checkout")
   said=$(cd "$checkout" && env PATH="$scratch/bin:$PATH" APT_GET_RECORD="$recorded" \
