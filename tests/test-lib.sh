@@ -1,6 +1,10 @@
 # What the test scripts share. Source it: it defines the functions below
-# and the count of failed checks, and changes nothing else.
+# and the count of failed checks, and unsets make's own variables, so that
+# a make command that a test runs is as a person types it, not a sub-make
+# of the make that runs the tests (whose command-line variables would
+# reach it).
 failures=0
+unset MAKEFLAGS MAKELEVEL MFLAGS MAKEFILES GNUMAKEFLAGS
 
 # fail MESSAGE...: records a failed check, saying what was found.
 fail() {

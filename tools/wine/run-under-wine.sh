@@ -85,9 +85,11 @@ wine_server_start
 
 # set_versions: sets the version of every name in names to $windows, in one
 # start of Wine's reg (about a fifth of a second), from a file of its own
-# in the prefix.
+# in the prefix. Once in many runs on a busy machine, reg has failed just
+# after the prefix was made; it is then tried once more, and what it said
+# is shown where that fails too.
 set_versions() {
-  local file name status
+  local file name status attempt
   file=$(mktemp --tmpdir="$WINEPREFIX" --suffix=.reg set-version.XXXXXX) || return 1
   {
     printf 'Windows Registry Editor Version 5.00\r\n'
@@ -96,9 +98,18 @@ set_versions() {
         "$name" "$windows"
     done
   } > "$file"
-  "$WINE64_LOADER" reg import "$file" >/dev/null 2>&1
-  status=$?
-  rm -f "$file"
+  for attempt in 1 2; do
+    "$WINE64_LOADER" reg import "$file" > /dev/null 2> "$file.said"
+    status=$?
+    [ "$status" -ne 0 ] || break
+    if [ "$attempt" -eq 1 ]; then
+      wine_say "Wine's reg failed (exit status $status); trying once more"
+      sleep 1
+    else
+      cat "$file.said" >&2
+    fi
+  done
+  rm -f "$file" "$file.said"
   return "$status"
 }
 if [ "$keep_version" -eq 0 ] && ! set_versions; then
