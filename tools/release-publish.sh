@@ -59,17 +59,31 @@ refuse_foreign() {
 # namespace, whom the system's files show as). FOLDER, made whole by
 # realpath, holds no link. Prints nothing where there is none.
 changeable_by_others() {
-  local folder=$1 me system owner mode parent
-  me=$(id -u)
-  system=$(stat -c %u /)
+  local folder=$1 chain=() owners=() modes=() count i owner mode
+  # The folder and each above it, up to /, then their owners and modes,
+  # with one stat.
   while :; do
-    read -r owner mode < <(stat -c '%u %a' -- "$folder") || { echo "$folder"; return; }
-    if [ "$owner" != "$me" ] && [ "$owner" != "$system" ]; then echo "$folder"; return; fi
-    [ "$folder" != / ] || return 0
-    parent=$(dirname -- "$folder")
-    read -r owner mode < <(stat -c '%u %a' -- "$parent") || { echo "$parent"; return; }
-    if (( (8#$mode & 8#022) != 0 && (8#$mode & 8#1000) == 0 )); then echo "$folder"; return; fi
-    folder=$parent
+    chain+=("$folder")
+    [ "$folder" != / ] || break
+    folder=${folder%/*}
+    folder=${folder:-/}
+  done
+  count=${#chain[@]}
+  while read -r owner mode; do
+    owners+=("$owner") modes+=("$mode")
+  done < <(stat -c '%u %a' -- "${chain[@]}")
+  [ ${#owners[@]} -eq "$count" ] || { echo "$1"; return; }
+  for ((i = 0; i < count; i++)); do
+    if [ "${owners[i]}" != "$EUID" ] && [ "${owners[i]}" != "${owners[count - 1]}" ]; then
+      echo "${chain[i]}"
+      return
+    fi
+    ((i + 1 < count)) || return 0
+    mode=${modes[i + 1]}
+    if (( (8#$mode & 8#022) != 0 && (8#$mode & 8#1000) == 0 )); then
+      echo "${chain[i]}"
+      return
+    fi
   done
 }
 
