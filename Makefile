@@ -24,8 +24,9 @@ endif
 # checkout's owner alone, and stops at once, before it touches anything,
 # anywhere else: make in another user's checkout would run that user's
 # files, as root too. Root makes only in a checkout of root's (a container,
-# CI), which no one else may write into; its make deps, in a checkout of
-# its own, installs what every checkout needs. build/ is a folder of the
+# CI), which no one else may write into, nor rename or replace with a
+# folder on its way (tools/changeable-by-others.sh); its make deps, in a
+# checkout of its own, installs what every checkout needs. build/ is a folder of the
 # checkout's own, never a link, and holds nothing of another user's (an
 # older osedition let root make in a person's checkout); two levels of it
 # are looked at, where such a run left files.
@@ -40,6 +41,10 @@ endif
 ifeq ($(user_id),0)
 ifneq ($(shell find . build -maxdepth 0 -perm /022 2>/dev/null),)
 $(error root makes only in a checkout that no one else may write into, and this one (or its build/) may be written into by others: chmod go-w it, or make in a clone of root's own)
+endif
+changeable := $(shell tools/changeable-by-others.sh .)
+ifneq ($(changeable),)
+$(error root makes only in a checkout that no other user can change, and here $(changeable): make in a clone of root's own elsewhere)
 endif
 endif
 stranger := $(shell find build -maxdepth 2 ! -user $(user_id) -printf '%u\n' -quit 2>/dev/null)
@@ -96,7 +101,7 @@ deps:
 # before, padded to one width so that nothing of a longer one is left. No
 # one else may read the lock, and so hold it.
 $(locked_commands):
-	@mkdir -p build && exec 9<> build/make.lock && chmod 600 build/make.lock || exit 1; \
+	@mkdir -p -m 0755 build && exec 9<> build/make.lock && chmod 600 build/make.lock || exit 1; \
 	  flock -n -E 75 9; status=$$?; \
 	  if [ $$status -eq 75 ]; then \
 	    read -r holder < build/make.lock; \

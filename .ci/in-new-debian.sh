@@ -3,27 +3,31 @@
 # namespace of its own, so that every mount it makes and every process it
 # starts (the Wine server, which stays 30 s after the last program,
 # included) ends with it:
-#   in-new-debian.sh BASE RUN SOURCE COMMIT
+#   in-new-debian.sh BASE RUN SOURCE COMMIT root|person
 # It mounts a throwaway copy of the Debian at BASE (an overlay, whose
 # changes go to the folder RUN), with /proc, /sys, /dev and this machine's
 # name resolution and apt proxy, and makes it the namespace's root, as
 # systemd-nspawn does: unlike a chroot, it lets a person there make user
-# namespaces, as on a machine of its own. There it takes both paths of
-# CONTRIBUTING.md, each in a clone of the checkout SOURCE at COMMIT:
-# - root, logged in, in a checkout of root's (as in a container): make
-#   test, then make run, with the set-up installing every package;
-# - then a person, made there, in a clone of their own, after root's make
-#   deps in root's checkout, which must write nothing into it: make test
-#   and make run.
+# namespaces, as on a machine of its own. There it takes one of the two
+# paths of CONTRIBUTING.md, from nothing, with the git there cloning the
+# checkout SOURCE at COMMIT:
+# - root: root, logged in, in a checkout of root's (as in a container),
+#   runs make test, with the set-up installing every package, then make
+#   run;
+# - person: root runs make deps in a checkout of root's, which must write
+#   nothing into it; then a person, made there, runs make test and make run
+#   in a clone of their own.
 # It then shows that qemu-user-binfmt is not installed there. It writes the
-# output of each make test to RUN/logs/make-test-root.log and
-# RUN/logs/make-test-person.log, and how long each step took to
-# RUN/logs/times, and fails when any of it failed.
+# output of make test, and of make deps, to RUN/logs/make-test.log and
+# RUN/logs/make-deps.log, and how long each step took to RUN/logs/times,
+# and fails when any of it failed.
 set -euo pipefail
-[ $# -eq 4 ] || { echo "usage: in-new-debian.sh BASE RUN SOURCE COMMIT" >&2; exit 2; }
-base=$1 run=$2 source=$3 commit=$4
+[ $# -eq 5 ] && [[ $5 == root || $5 == person ]] ||
+  { echo "usage: in-new-debian.sh BASE RUN SOURCE COMMIT root|person" >&2; exit 2; }
+base=$1 run=$2 source=$3 commit=$4 path=$5
 root=$run/root
-# Root's checkout, where a person may read it, and the person's.
+# Root's checkout, where the person may read it, to clone the same commit
+# from, and the person's.
 roots_checkout=/srv/osedition
 person=person
 persons_checkout=/home/$person/osedition
@@ -147,7 +151,7 @@ listing() { find "$1" -printf '%y %u %s %T@ %p\n' | sort; }
 deps_in_roots_checkout() {
   local before
   before=$(listing "$roots_checkout")
-  as_root_in "$roots_checkout" make deps || return 1
+  as_root_in "$roots_checkout" make deps 2>&1 | tee "$logs/make-deps.log" || return 1
   if [ "$(listing "$roots_checkout")" != "$before" ]; then
     echo "root's make deps wrote into its checkout:" >&2
     diff <(echo "$before") <(listing "$roots_checkout") >&2
@@ -160,13 +164,13 @@ failed=()
 echo "== root: cloning $commit into the new Debian, as $roots_checkout"
 if ! timed "root: clone" clone_roots; then
   failed+=("root's clone")
-else
-  echo "== root: make test, in the new Debian"
-  timed "root: make test (with set-up)" make_test as_root_in "$roots_checkout" make-test-root.log ||
+elif [ "$path" = root ]; then
+  echo "== root: make test, in root's checkout"
+  timed "root: make test (with set-up)" make_test as_root_in "$roots_checkout" make-test.log ||
     failed+=("root's make test")
-  echo "== root: make run, in the new Debian"
+  echo "== root: make run, in root's checkout"
   timed "root: make run" as_root_in "$roots_checkout" make run || failed+=("root's make run")
-
+else
   echo "== root: make deps, in root's checkout"
   timed "root: make deps" deps_in_roots_checkout || failed+=("root's make deps")
   echo "== a person, $person: a clone of their own, make test and make run there"
@@ -174,7 +178,7 @@ else
   if ! timed "$person: clone" clone_as as_person_in "$roots_checkout" "$persons_checkout"; then
     failed+=("the person's clone")
   else
-    timed "$person: make test" make_test as_person_in "$persons_checkout" make-test-person.log ||
+    timed "$person: make test" make_test as_person_in "$persons_checkout" make-test.log ||
       failed+=("the person's make test")
     timed "$person: make run" as_person_in "$persons_checkout" make run || failed+=("the person's make run")
   fi

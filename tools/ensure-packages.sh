@@ -51,7 +51,7 @@ unmet() {
 missing=$(unmet) || exit 1
 if [ -n "$missing" ]; then
   if [ "$(id -u)" -ne 0 ]; then
-    echo "missing Debian packages: $missing; run make deps as root to install them" >&2
+    echo "missing Debian packages: $missing; run make deps as root, in a checkout of root's as new as this one, to install them" >&2
     exit 1
   fi
   echo "Installing $missing with apt-get (a few minutes on a new machine)..."

@@ -7,12 +7,12 @@
 # osedition-VERSION-windows.zip; nothing else in it is taken. DIST_DIR
 # holds nothing but a release's files: regular files named SHA256SUMS,
 # BUILDINFO or osedition-*-windows.zip. Anything else in it stops the
-# publishing with a message naming it, and is left where it is. DIST_DIR,
-# or where it does not exist the nearest folder above it that does, is
-# this user's alone: owned by this user, and written into by no one else
-# (see check_dist). --check makes those checks alone, before anything is
-# built. A DIST_DIR that does not exist is made, with the folders above it
-# that do not exist either.
+# publishing with a message naming it, and is left where it is. As root,
+# DIST_DIR, or where it does not exist the nearest folder above it that
+# does, must be such that no other user can change it or a folder on its
+# way (see check_dist). --check makes those checks alone, before anything
+# is built. A DIST_DIR that does not exist is made, with the folders above
+# it that do not exist either.
 # The new files are copied into DIST_DIR under temporary names, DIST_DIR is
 # looked at again (a file may have come while the release was built), and
 # then they are renamed into place, SHA256SUMS last; a previous zip of
@@ -24,6 +24,7 @@
 # DIST_DIR, so DIST_DIR may be a mount point.
 set -euo pipefail
 umask 022
+here=$(dirname "$0")
 
 die() { echo "release: $*" >&2; exit 1; }
 
@@ -51,65 +52,34 @@ refuse_foreign() {
   die "$folder holds ${listed%, }, which make release did not write$when; it is left there. Name another DIST folder, or move that out of it"
 }
 
-# changeable_by_others FOLDER: prints the first folder, from FOLDER up to
-# /, that another user than this one and root could rename, replace or
-# write into: one that belongs to another user, or that sits in a folder
-# others may write into, unless that one is sticky (as /tmp is), where only
-# an entry's owner may move it. Root is the owner of / (in a user
-# namespace, whom the system's files show as). FOLDER, made whole by
-# realpath, holds no link. Prints nothing where there is none.
-changeable_by_others() {
-  local folder=$1 chain=() owners=() modes=() count i owner mode
-  # The folder and each above it, up to /, then their owners and modes,
-  # with one stat.
-  while :; do
-    chain+=("$folder")
-    [ "$folder" != / ] || break
-    folder=${folder%/*}
-    folder=${folder:-/}
-  done
-  count=${#chain[@]}
-  while read -r owner mode; do
-    owners+=("$owner") modes+=("$mode")
-  done < <(stat -c '%u %a' -- "${chain[@]}")
-  [ ${#owners[@]} -eq "$count" ] || { echo "$1"; return; }
-  for ((i = 0; i < count; i++)); do
-    if [ "${owners[i]}" != "$EUID" ] && [ "${owners[i]}" != "${owners[count - 1]}" ]; then
-      echo "${chain[i]}"
-      return
-    fi
-    ((i + 1 < count)) || return 0
-    mode=${modes[i + 1]}
-    if (( (8#$mode & 8#022) != 0 && (8#$mode & 8#1000) == 0 )); then
-      echo "${chain[i]}"
-      return
-    fi
-  done
-}
-
-# check_dist WHEN: stops unless DIST_DIR is a folder of this user's alone,
-# holding a release's files alone, or is absent where the nearest folder
-# above it that exists is this user's alone; WHEN says when something else
-# came. A folder of this user's alone is one that it owns and may write
-# into, and no one else may; and no other user than root may rename,
-# replace or write into a folder above it. There, no other user can put a
-# file or a link where the release writes, or swap one, as root's release
-# must not allow.
+# check_dist WHEN: stops unless DIST_DIR is a folder that this user may
+# write into, holding a release's files alone, or is absent where the
+# nearest folder above it that exists may be written into; WHEN says when
+# something else came. Root's release goes only where no other user can
+# put a file or a link where it writes, or swap one: into a folder of
+# root's that no one else may write into, and on whose way from / no
+# folder can be changed by another user (changeable-by-others.sh).
 check_dist() {
-  local folder=$dist changeable
+  local folder=$dist why
   while [ ! -e "$folder" ] && [ ! -L "$folder" ]; do folder=$(dirname "$folder"); done
   [ -d "$folder" ] || die "$folder is not a folder"
-  if [ ! -O "$folder" ] || [ ! -w "$folder" ] || [ ! -x "$folder" ] ||
-     [ -n "$(find "$folder" -maxdepth 0 -perm /022)" ]; then
-    die "$folder is not $(id -un)'s alone (it belongs to $(stat -c %U "$folder"), mode $(stat -c %a "$folder")): name a DIST folder that is yours and that no one else may write into"
+  [ -w "$folder" ] && [ -x "$folder" ] ||
+    die "$folder cannot be written into by $(id -un) (it belongs to $(stat -c %U "$folder")); name another DIST folder, or have its owner give it to you"
+  if [ "$EUID" -eq 0 ]; then
+    if [ ! -O "$folder" ] || [ -n "$(find "$folder" -maxdepth 0 -perm /022)" ]; then
+      die "$folder belongs to $(stat -c %U "$folder"), with mode $(stat -c %a "$folder"): root's release goes only into a folder of root's that no one else may write into; name another DIST folder"
+    fi
+    why=$("$here/changeable-by-others.sh" "$folder") || die "cannot read the folders above $folder"
+    [ -z "$why" ] ||
+      die "$why: another user could swap a folder on the way to $dist for a link, and root's release must not go there; name another DIST folder"
   fi
-  changeable=$(changeable_by_others "$folder")
-  [ -z "$changeable" ] ||
-    die "another user may rename, replace or write into $changeable, on the way to $dist: name a DIST folder that no one but you and root can change"
   [ "$folder" = "$dist" ] || return 0
   refuse_foreign "$dist" "$1"
 }
 
+# realpath's answer, taken by the shell, would lose a line break at its end
+# and so name another folder.
+[[ ${2:-} != *$'\n'* ]] || die "DIST holds a line break: ${2@Q}"
 if [ "${1:-}" = --check ] && [ -n "${2:-}" ] && [ $# -eq 2 ]; then
   dist=$(realpath -m -- "$2")
   check_dist ""

@@ -40,6 +40,9 @@ set -euo pipefail
 umask 022
 top=$(realpath "$(dirname "$0")/..")
 [ -n "${1:-}" ] || { echo "usage: release.sh DIST_DIR" >&2; exit 2; }
+# realpath's answer, taken by the shell, would lose a line break at its end
+# and so name another folder.
+[[ $1 != *$'\n'* ]] || { echo "release: DIST holds a line break: ${1@Q}" >&2; exit 1; }
 dist=$(realpath -m -- "$1")
 sign_key=${SIGN_KEY:-} sign_cert=${SIGN_CERT:-}
 password_file=${SIGN_PASSWORD_FILE:-} timestamp_url=${SIGN_TIMESTAMP_URL:-}

@@ -22,11 +22,11 @@
 # - A tree with an edited tracked file, or with git attributes that change
 #   what git archive writes out of the commit, and a DIST_DIR holding
 #   anything but a release's files (a file, or a folder named as a
-#   release's zip), and a DIST_DIR that others may write into, or that is
-#   to be made in a folder that others may write into, or that sits in one
-#   (where they could swap it for a link), must be refused with a message
-#   that names it, and be left as it was; so must a file put into DIST_DIR
-#   while the release is being built.
+#   release's zip), and, as root, a DIST_DIR that others may write into,
+#   or that is to be made in a folder that others may write into, or that
+#   sits in one (where they could swap it for a link), must be refused with
+#   a message that names it, and be left as it was; so must a file put into
+#   DIST_DIR while the release is being built.
 # - Ctrl-C while the release is being built (SIGINT to its process group)
 #   must stop it and leave DIST_DIR as it was, with nothing beside it, and
 #   no scratch folder of the release's. (The step that puts a release into
@@ -160,16 +160,21 @@ echo keep > "$scratch/folder-as-zip/osedition-mine-windows.zip/notes.txt"
 expect_refusal "a DIST_DIR holding a folder named as a release's zip" folder-as-zip \
   osedition-mine-windows.zip
 
-# Folders that other users may write into, where they could put a link
-# where the release writes: DIST_DIR itself, or the folder it is to be
-# made in.
+# Root's release into folders where other users could put a link where it
+# writes: DIST_DIR itself, the folder it is to be made in, or one on its
+# way. (A user namespace stands in for root where the tests do not run as
+# root.)
+release_launcher=("${as_root[@]}")
 mkdir -m 1777 "$scratch/shared"
-expect_refusal "a DIST_DIR that others may write into" shared "is not $(id -un)'s alone"
+expect_refusal "root's, into a DIST_DIR that others may write into" shared \
+  "root's release goes only into a folder of root's that no one else may write into"
 mkdir -m 0777 "$scratch/open"
-expect_refusal "a DIST_DIR to be made where others may write" open/dist "is not $(id -un)'s alone"
-mkdir -p "$scratch/open/yours" && chmod 0755 "$scratch/open/yours"
-expect_refusal "a DIST_DIR of yours in a folder where others may write" open/yours \
-  "/open/yours, on the way to"
+expect_refusal "root's, into a DIST_DIR to be made where others may write" open/dist \
+  "root's release goes only into a folder of root's that no one else may write into"
+mkdir -p "$scratch/open/roots" && chmod 0755 "$scratch/open/roots"
+expect_refusal "root's, into a DIST_DIR of root's in a folder where others may write" open/roots \
+  "/open/roots sits in $(realpath "$scratch/open"), which others may write into"
+release_launcher=()
 
 echo keep > "$dist/notes.txt"
 expect_refusal "a previous release beside someone's file" "$dist_name" notes.txt

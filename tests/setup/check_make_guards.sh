@@ -13,6 +13,10 @@
 # - A build that is a link stops every command at once, make clean too,
 #   and leaves the folder it names as it was, a shared folder that holds
 #   other users' files say.
+# - Root's make stops at once in a checkout, or a build/, that others may
+#   write into, or in a folder that others may write into.
+# - Values given to make, on its command line and in the environment,
+#   reach the script as data, as written.
 # - A checkout whose path holds * or ? stops at once, naming the character,
 #   and makes nothing.
 # - A second make waits for the one that holds build/make.lock, saying
@@ -129,6 +133,15 @@ for open_folder in . build; do
     "root makes only in a checkout that no one else may write into" "$checkout" \
     "${as_root[@]}" env -C "$checkout" make clean
 done
+
+# Root's checkout in a folder that others may write into: they could swap
+# it for a folder of their own while root's make runs.
+mkdir -m 0777 "$scratch/open"
+checkout=$scratch/open/checkout
+copy_checkout "$checkout"
+stops "root's make clean in a checkout in a folder that others may write into" \
+  "root makes only in a checkout that no other user can change, and here $checkout sits in" \
+  "$checkout" "${as_root[@]}" env -C "$checkout" make clean
 
 # Values given to make reach the script as data, as written: on make's
 # command line, where make drops leading blanks, and in the environment,
