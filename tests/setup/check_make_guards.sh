@@ -79,7 +79,10 @@ if [ "$(id -u)" -eq 0 ]; then
   # to a file of root's.
   echo "root's" > "$person_scratch/roots-file"
   "${as_person[@]}" mkdir "$persons/build"
-  "${as_person[@]}" flock "$persons/build/make.lock" sleep 3 &
+  # nobody holds it until the file done appears, for 10 s at most.
+  "${as_person[@]}" flock "$persons/build/make.lock" \
+    sh -c 'i=0; while [ ! -e "$0" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done' \
+    "$person_scratch/done" &
   holder=$!
   sleep 0.3
   stops "root's make clean while nobody holds the lock" "this checkout belongs to nobody" \
@@ -89,6 +92,7 @@ if [ "$(id -u)" -eq 0 ]; then
     "this checkout belongs to nobody" "$person_scratch/roots-file" env -C "$persons" make clean
   kill -0 "$holder" 2>/dev/null ||
     fail "root's make clean in nobody's checkout waited for nobody's lock"
+  touch "$person_scratch/done"
   wait "$holder"
   [ "$(cat "$person_scratch/roots-file")" = "root's" ] ||
     fail "the file of root's that nobody's lock links to was changed"
