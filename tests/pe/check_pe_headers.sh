@@ -36,13 +36,13 @@ elif [ $((10#$major * 100 + 10#$minor)) -gt "$oldest" ]; then
 fi
 
 # The import table, "dll function" a line, sorted: every entry of a DLL's
-# list, by name or by ordinal (its number then stands for the function,
-# which no list of imports names).
+# list, by its name, or, where it is imported by ordinal alone (objdump
+# names it <none>), as "ordinal N", which no list of imports names.
 imported=$(awk '
   /^The Import Tables/ { table = 1; next }
   table && /^[^ \t]/ { table = 0 }
   table && /^\tDLL Name: / { dll = tolower($3); next }
-  table && dll != "" && /^\t[0-9a-f]+\t/ { print dll, $NF }' <<< "$headers" | sort)
+  table && dll != "" && /^\t[0-9a-f]+\t/ { print dll, ($NF == "<none>" ? "ordinal " $2 : $NF) }' <<< "$headers" | sort)
 pinned=$(grep -v '^#' "$imports" | sort)
 [ -n "$imported" ] || fail "no imports found in $program"
 extra=$(comm -23 <(echo "$imported") <(echo "$pinned") | tr '\n' ',' | sed 's/,$//; s/,/, /g')
