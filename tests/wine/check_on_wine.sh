@@ -155,10 +155,17 @@ for example in "${examples[@]}"; do
   }
   # As a Windows editor saves it: CRLF.
   printf '%s\n' "$code" | sed 's/$/\r/' > "$folder/$name"
-  # shellcheck disable=SC2086 # the command is its words
-  printed=$(cd "$scratch" &&
-            "${runner[@]}" --keep-version $command "$windows_folder\\$name" 2> "$scratch/stderr")
-  printed=${printed//$'\r'/}
+  # Once in a few dozen runs on a busy machine, Wine's ShellExecuteEx has
+  # failed with "Internal error" as the VBScript started cmd: a fault of
+  # Wine's own, said in those words. Such a run is made once more.
+  for attempt in 1 2; do
+    # shellcheck disable=SC2086 # the command is its words
+    printed=$(cd "$scratch" &&
+              "${runner[@]}" --keep-version $command "$windows_folder\\$name" 2> "$scratch/stderr")
+    printed=${printed//$'\r'/}
+    [ "$attempt" -eq 1 ] && [[ $printed == *"ShellExecuteEx failed: Internal error."* ]] || break
+    echo "the README's $name: Wine's ShellExecuteEx failed with an internal error; running it once more"
+  done
   own_stderr=$(grep -vE "$WINE_OWN_STDERR" "$scratch/stderr")
   if [ "$printed" != "$wanted" ] || [ -n "$own_stderr" ]; then
     fail "the README's $name printed '$printed', expected '$wanted'${own_stderr:+; stderr: $own_stderr}"
