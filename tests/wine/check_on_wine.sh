@@ -155,16 +155,25 @@ for example in "${examples[@]}"; do
   }
   # As a Windows editor saves it: CRLF.
   printf '%s\n' "$code" | sed 's/$/\r/' > "$folder/$name"
-  # Once in a few dozen runs on a busy machine, Wine's ShellExecuteEx has
-  # failed with "Internal error" as the VBScript started cmd: a fault of
-  # Wine's own, said in those words. Such a run is made once more.
+  # Once in a few dozen runs on a busy machine, Wine has failed an example
+  # in one of two ways that are its own: its ShellExecuteEx said "Internal
+  # error" as the VBScript started cmd, or the scripting host printed
+  # nothing at all, where the example prints a line whatever the program
+  # does. Such a run is made once more; a fault of the example or of the
+  # program fails that run too.
   for attempt in 1 2; do
     # shellcheck disable=SC2086 # the command is its words
     printed=$(cd "$scratch" &&
               "${runner[@]}" --keep-version $command "$windows_folder\\$name" 2> "$scratch/stderr")
     printed=${printed//$'\r'/}
-    [ "$attempt" -eq 1 ] && [[ $printed == *"ShellExecuteEx failed: Internal error."* ]] || break
-    echo "the README's $name: Wine's ShellExecuteEx failed with an internal error; running it once more"
+    [ "$attempt" -eq 1 ] || break
+    case $printed in
+      "") why="printed nothing" ;;
+      *"ShellExecuteEx failed: Internal error."*) why="Wine's ShellExecuteEx failed with an internal error" ;;
+      *) break ;;
+    esac
+    wine_said=$(head -c 500 "$scratch/stderr")
+    echo "the README's $name: $why; running it once more. Wine's stderr: ${wine_said:-empty}"
   done
   own_stderr=$(grep -vE "$WINE_OWN_STDERR" "$scratch/stderr")
   if [ "$printed" != "$wanted" ] || [ -n "$own_stderr" ]; then

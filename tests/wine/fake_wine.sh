@@ -5,8 +5,11 @@
 # The run that sets the version (--windows) is the probe's, which must run
 # under the program's name, osedition.exe: it prints FAKE_PROBE_ANSWER, with
 # printf's escapes (%b), and FAKE_WINE_STDERR as what Wine said. A run with
-# --keep-version is the program's: it prints FAKE_PROGRAM_OUTPUT. With
-# FAKE_WINE_STATUS=77, no run can run here.
+# --keep-version is the program's: it prints FAKE_PROGRAM_OUTPUT; or, where
+# it runs cmd or cscript, a README example's: it prints FAKE_EXAMPLE_OUTPUT,
+# but nothing in the first FAKE_EXAMPLE_SILENT_RUNS of them (counted in the
+# file fake-example-runs of the folder it runs in), as Wine's scripting
+# host once did. With FAKE_WINE_STATUS=77, no run can run here.
 [ "${FAKE_WINE_STATUS:-0}" = 77 ] && { echo "[wine] cannot run $* here: faked" >&2; exit 77; }
 sets=0
 while [ $# -gt 0 ]; do
@@ -17,7 +20,13 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ "$sets" -eq 0 ]; then
-  printf '%s' "${FAKE_PROGRAM_OUTPUT:-}" 2>/dev/null
+  case $1 in
+    cmd | cscript)
+      echo "$1" >> fake-example-runs
+      [ "$(wc -l < fake-example-runs)" -le "${FAKE_EXAMPLE_SILENT_RUNS:-0}" ] ||
+        printf '%s\r\n' "${FAKE_EXAMPLE_OUTPUT:-}" ;;
+    *) printf '%s' "${FAKE_PROGRAM_OUTPUT:-}" 2>/dev/null ;;
+  esac
   exit 0
 fi
 if [ "${1##*/}" != osedition.exe ]; then
