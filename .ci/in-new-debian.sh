@@ -101,7 +101,7 @@ timed() {
   local name=$1 started=$SECONDS status=0
   shift
   "$@" || status=$?
-  printf '  %-30s %5d s\n' "$name" $((SECONDS - started)) >> "$logs/times"
+  printf '  %-36s %5d s\n' "$name" $((SECONDS - started)) >> "$logs/times"
   return "$status"
 }
 
