@@ -26,10 +26,10 @@ endif
 # files, as root too. Root makes only in a checkout of root's (a container,
 # CI), which no one else may write into, nor rename or replace with a
 # folder on its way (tools/changeable-by-others.sh); its make deps, in a
-# checkout of its own, installs what every checkout needs. build/ is a folder of the
-# checkout's own, never a link, and holds nothing of another user's (an
-# older osedition let root make in a person's checkout); two levels of it
-# are looked at, where such a run left files.
+# checkout of its own, installs what every checkout needs. build/ is a
+# folder of the checkout's own, never a link, and holds nothing of another
+# user's (an older osedition let root make in a person's checkout); two
+# levels of it are looked at, where such a run left files.
 user_id := $(shell id -u)
 ifneq ($(shell stat -c %u .),$(user_id))
 owner := $(shell stat -c %U .)
