@@ -16,11 +16,12 @@ source "$here/../test-lib.sh"
 make_scratch "$2"
 tell=$source_dir/tools/changeable-by-others.sh
 [ -x "$tell" ] || { echo "FAIL: no $tell"; exit 1; }
-chmod 755 "$scratch"
 top=$(realpath "$scratch")
 
 # What each case has: the mode (or owner) of a folder, and a folder of the
 # tester's in it, or a link to one.
+# The scratch folder is the tester's alone (mode 700): no one else can
+# enter the folders that others may write into.
 mkdir -m 0755 "$top/closed" "$top/closed/mine"
 mkdir -m 0777 "$top/open" && mkdir -p -m 0755 "$top/open/mine/deeper"
 mkdir -m 0775 "$top/group" && mkdir -m 0755 "$top/group/mine"

@@ -6,8 +6,8 @@
 # - In a checkout of another user's, every command stops at once with one
 #   line that says whose checkout it is, and changes nothing: root in a
 #   person's checkout, and a person in root's. Root's make stops so even
-#   while the person holds the checkout's lock and swaps build/make.lock
-#   for a link to a file of root's, which is left as it was.
+#   while another run holds the person's lock, and once that is a link of
+#   the person's to a file of root's, which is left as it was.
 # - A build/ that holds another user's files stops the command at once,
 #   saying whose they are, and is left as it was.
 # - A build that is a link stops every command at once, make clean too,
@@ -20,10 +20,13 @@
 # - A checkout whose path holds * or ? stops at once, naming the character,
 #   and makes nothing.
 # - A second make waits for the one that holds build/make.lock, saying
-#   which it waits for (the line the holder wrote), and then runs.
+#   which it waits for (the line the holder wrote), and then runs. It
+#   writes its own line through the descriptor that holds the lock, which
+#   no one else may read: a link put in the lock's place meanwhile takes
+#   nothing.
 # - A locked- rule run by hand is refused.
 # Where the tests run as root, the other user is nobody, in checkouts in a
-# folder of the system's that nobody may read. Otherwise root is the tester
+# folder of the system's that nobody may enter only for its own runs. Otherwise root is the tester
 # in a user namespace, where whatever belongs to any other user (the
 # system's folders) shows as nobody's; and a checkout of root's is a
 # folder of the system's, where make runs with this Makefile.
@@ -59,6 +62,12 @@ stops() {
 
 commands=("" deps test build run bench fuzz lint release clean)
 if [ "$(id -u)" -eq 0 ]; then
+  # While root works in person_scratch, nobody cannot enter it: nobody's
+  # checkout is nobody's by its owner alone, and root never makes, writes
+  # or removes where another user could change a path under it. It is
+  # opened to nobody only for nobody's own runs, when root has made all
+  # that they need.
+  chmod 700 "$person_scratch"
   # Root in nobody's checkout, every command; nobody in root's.
   persons=$person_scratch/person
   copy_checkout "$persons"
@@ -69,40 +78,45 @@ if [ "$(id -u)" -eq 0 ]; then
       "this checkout belongs to nobody: make here as nobody, or in a clone of your own (make deps as root in a checkout of root's)" \
       "$persons" env -C "$persons" make $command
   done
-  roots=$person_scratch/root
-  copy_checkout "$roots"
-  stops "nobody's make clean in root's checkout" \
-    "this checkout belongs to root: make here as root, or in a clone of your own" \
-    "$roots" "${as_person[@]}" env -C "$roots" make clean
 
-  # Root's make while nobody holds the lock and then swaps it for a link
-  # to a file of root's.
+  # Root's make while another run holds nobody's lock, and once the lock
+  # is a link of nobody's to a file of root's, as nobody could make it.
   echo "root's" > "$person_scratch/roots-file"
-  "${as_person[@]}" mkdir "$persons/build"
-  # nobody holds it until the file done appears, for 10 s at most.
-  "${as_person[@]}" flock "$persons/build/make.lock" \
+  mkdir "$persons/build" && : > "$persons/build/make.lock" &&
+    chown nobody "$persons/build" "$persons/build/make.lock" || exit 1
+  # The other run holds it until the file done appears, for 10 s at most.
+  flock "$persons/build/make.lock" \
     sh -c 'i=0; while [ ! -e "$0" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done' \
     "$person_scratch/done" &
   holder=$!
   sleep 0.3
-  stops "root's make clean while nobody holds the lock" "this checkout belongs to nobody" \
+  stops "root's make clean while another run holds nobody's lock" "this checkout belongs to nobody" \
     "$person_scratch/roots-file" env -C "$persons" make clean
-  "${as_person[@]}" ln -sf "$person_scratch/roots-file" "$persons/build/make.lock"
+  ln -sf "$person_scratch/roots-file" "$persons/build/make.lock" &&
+    chown -h nobody "$persons/build/make.lock" || exit 1
   stops "root's make clean once nobody's lock is a link to a file of root's" \
     "this checkout belongs to nobody" "$person_scratch/roots-file" env -C "$persons" make clean
   kill -0 "$holder" 2>/dev/null ||
-    fail "root's make clean in nobody's checkout waited for nobody's lock"
+    fail "root's make clean in nobody's checkout waited for the lock"
   touch "$person_scratch/done"
   wait "$holder"
   [ "$(cat "$person_scratch/roots-file")" = "root's" ] ||
     fail "the file of root's that nobody's lock links to was changed"
   rm "$persons/build/make.lock"
 
-  # Files of root's in nobody's build/, as an older osedition left them.
-  mkdir -p "$persons/build/win32" && touch "$persons/build/win32/osedition.exe"
+  # Nobody's runs: in root's checkout, and in nobody's, whose build/ holds
+  # files of root's, as an older osedition left them.
+  roots=$person_scratch/root
+  copy_checkout "$roots"
+  mkdir -p "$persons/build/win32" && touch "$persons/build/win32/osedition.exe" || exit 1
+  chmod 755 "$person_scratch"
+  stops "nobody's make clean in root's checkout" \
+    "this checkout belongs to root: make here as root, or in a clone of your own" \
+    "$roots" "${as_person[@]}" env -C "$roots" make clean
   stops "nobody's make clean where build/ holds files of root's" \
     "build/ here holds files of root's" "$persons/build" \
     "${as_person[@]}" env -C "$persons" make clean
+  chmod 700 "$person_scratch"
 else
   # A folder of the system's stands for root's checkout; in a user
   # namespace, for nobody's, where the tester is root.
@@ -153,7 +167,7 @@ stops "root's make clean in a checkout in a folder that others may write into" \
 # was given.
 checkout=$scratch/values
 copy_checkout "$checkout"
-printf '#!/bin/sh\nprintf "[%%s] [%%s]" "$1" "$SIGN_KEY"\n' > "$checkout/tools/release.sh"
+printf '#!/bin/sh\nprintf "[%%s] [%%s] [%%s]" "$1" "$SIGN_KEY" "$SOURCE_DATE_EPOCH"\n' > "$checkout/tools/release.sh"
 hostile='it'"'"'s $(shell touch ran) `touch ran` $$HOME'
 # given NAME EXPECTED: release.sh printed EXPECTED (in said), and nothing
 # of the values ran.
@@ -164,18 +178,20 @@ given() {
     echo "values $1: given as written: $said"
   fi
 }
-said=$(cd "$checkout" && make -s release DIST="$hostile" SIGN_KEY="$hostile" 2>&1 < /dev/null)
-given "on make's command line" "[$hostile] [$hostile]"
-said=$(cd "$checkout" && DIST="  two blanks $hostile" SIGN_KEY="$hostile" make -s release 2>&1 < /dev/null)
-given "in the environment" "[  two blanks $hostile] [$hostile]"
+said=$(cd "$checkout" &&
+       make -s release DIST="$hostile" SIGN_KEY="$hostile" SOURCE_DATE_EPOCH="$hostile" 2>&1 < /dev/null)
+given "on make's command line" "[$hostile] [$hostile] [$hostile]"
+said=$(cd "$checkout" &&
+       DIST="  two blanks $hostile" SIGN_KEY="$hostile" SOURCE_DATE_EPOCH="$hostile" make -s release 2>&1 < /dev/null)
+given "in the environment" "[  two blanks $hostile] [$hostile] [$hostile]"
 
 # A build link to a shared folder, which holds a folder named as a build's
 # and a file of another user's (nobody's, where the tests run as root).
 checkout=$scratch/linked
 copy_checkout "$checkout"
 shared=$person_scratch/shared
-mkdir -p "$shared/win32" && chmod 1777 "$shared" && echo keep > "$shared/notes"
-[ ${#as_person[@]} -eq 0 ] || chown nobody "$shared/notes"
+mkdir -p "$shared/win32" && echo keep > "$shared/notes" && chmod 1777 "$shared" || exit 1
+[ ${#as_person[@]} -eq 0 ] || chown -h nobody "$shared/notes" || exit 1
 ln -s "$shared" "$checkout/build"
 stops "make clean where build is a link to a shared folder" "build here is a link to $shared" \
   "$shared" env -C "$checkout" make clean
@@ -207,10 +223,46 @@ elif [ "$said" != 'make clean waits for the other make run in this checkout to f
   fail "a held lock: make clean does not say what it waits for: $said"
 elif ! [[ $holder_line =~ ^make\ clean\ \(process\ [0-9]+,\ started\ [0-9:]{8}\)$ ]]; then
   fail "a held lock: make clean did not write its own line over the holder's: '$holder_line'"
+elif [ "$(stat -c %a "$checkout/build/make.lock")" != 600 ]; then
+  fail "a held lock: others may read the lock, and so hold it (mode $(stat -c %a "$checkout/build/make.lock"))"
 else
-  echo "a held lock: $said; then it ran, and wrote: $holder_line"
+  echo "a held lock: $said; then it ran, and wrote: $holder_line; the lock is the owner's alone (mode 600)"
 fi
 wait "$holder"
+
+# The lock swapped for a link to another file while make clean waits for
+# it: make writes its line through the descriptor it waited on, into the
+# lock it then holds, and the file the link names is left as it was. (The
+# run then stops: the rule it runs under the lock finds the lock's name
+# free.)
+checkout=$scratch/swapped
+copy_checkout "$checkout"
+mkdir "$checkout/build" && : > "$checkout/build/make.lock"
+echo "kept" > "$scratch/other-file"
+flock "$checkout/build/make.lock" \
+  sh -c 'i=0; while [ ! -e "$0" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done' \
+  "$scratch/swapped-done" &
+holder=$!
+(cd "$checkout" && exec make clean > "$scratch/swapped-said" 2>&1 < /dev/null) &
+waiter=$!
+for _ in $(seq 50); do
+  grep -q 'waits for' "$scratch/swapped-said" && break
+  sleep 0.1
+done
+mv "$checkout/build/make.lock" "$scratch/held-lock"
+ln -s "$scratch/other-file" "$checkout/build/make.lock"
+touch "$scratch/swapped-done"
+wait "$holder"
+wait "$waiter"
+if ! grep -q 'waits for' "$scratch/swapped-said"; then
+  fail "a swapped lock: make clean did not wait for the lock: $(cat "$scratch/swapped-said")"
+elif [ "$(cat "$scratch/other-file")" != kept ]; then
+  fail "a swapped lock: make clean wrote into the file that the link in its place names: $(cat "$scratch/other-file")"
+elif ! grep -q '^make clean (process' "$scratch/held-lock"; then
+  fail "a swapped lock: make clean did not write its line into the lock it held"
+else
+  echo "a swapped lock: make clean wrote its line into the lock it held; the file that the link names is as it was"
+fi
 
 # A locked- rule run by hand, without the lock, even where it names a
 # command as holding it: refused, and nothing removed.

@@ -65,7 +65,7 @@ new_checkout() {
 
 # As a person, whose checkout it is.
 new_checkout "$person_scratch/person"
-[ ${#as_person[@]} -eq 0 ] || chown -R nobody "$checkout" || exit 1
+[ ${#as_person[@]} -eq 0 ] || { chown -R nobody "$checkout" && chmod 755 "$person_scratch"; } || exit 1
 for entry in "${commands[@]}"; do
   IFS='|' read -r command needs <<< "$entry"
   # shellcheck disable=SC2086 # one need a word

@@ -2,16 +2,17 @@
 # test-lib.sh and make_scratch, with source_dir set to the project.
 
 # A person's commands: as root, nobody's (as_person), in person_scratch, a
-# folder of the system's that nobody may read (the build folder may sit in
+# folder of the system's that nobody may enter (the build folder may sit in
 # root's home), removed with the scratch folder; otherwise the commands of
-# whoever runs the tests, in the scratch folder.
+# whoever runs the tests, in the scratch folder. A test opens
+# person_scratch to nobody (mode 755) only once root has made there all
+# that nobody's runs need: from then on, root only reads what is there.
 as_person=()
 person_scratch=$scratch
 if [ "$(id -u)" -eq 0 ]; then
   as_person=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
   person_scratch=$(mktemp -d) || exit 1
   trap 'rm -rf "$scratch" "$person_scratch"' EXIT
-  chmod 755 "$person_scratch" || exit 1
 fi
 
 # Root's commands: root's own, or, where the tests do not run as root, the
