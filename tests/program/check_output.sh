@@ -32,6 +32,13 @@ printf '%s' "$expected" > "$scratch/expected"
 
 # check_status_and_stderr LABEL STATUS: the run exited 0 and wrote nothing
 # of its own to stderr (in $scratch/stderr).
+# visible FILE: the first 300 bytes of FILE on one line, as cat -A shows
+# them: a line's end as $, a control character as ^X, a byte above 127 as
+# M-X.
+visible() {
+  head -c 300 "$1" | cat -A | tr -d '\n'
+}
+
 check_status_and_stderr() {
   local label=$1 status=$2
   if [ -n "$runner_stderr" ]; then
@@ -42,7 +49,7 @@ check_status_and_stderr() {
   if [ "$status" -ne 0 ]; then
     fail "$label: exit status $status, expected 0; stderr: $(head -c 500 "$scratch/stderr")"
   elif [ -s "$scratch/own-stderr" ]; then
-    fail "$label: wrote to stderr: $(od -An -c "$scratch/own-stderr" | tr -s ' ' | head -c 300)"
+    fail "$label: wrote to stderr: '$(visible "$scratch/own-stderr")'"
   fi
 }
 
@@ -52,8 +59,7 @@ run() {
   "$@" > "$scratch/stdout" 2> "$scratch/stderr"
   check_status_and_stderr "$label" $?
   if ! cmp -s "$scratch/stdout" "$scratch/expected"; then
-    fail "$label: stdout $(od -An -c "$scratch/stdout" | tr -s ' ' | head -c 300)," \
-         "expected $(od -An -c "$scratch/expected" | tr -s ' ' | head -c 300)"
+    fail "$label: stdout '$(visible "$scratch/stdout")', expected '$(visible "$scratch/expected")'"
   fi
 }
 
