@@ -101,12 +101,11 @@ package=${packages[0]##*/}
 
 check_dist "$came"
 
-# What an interrupt or a failure takes back, named before each is made:
-# the temporary files, and the folders made for DIST_DIR, deepest first.
-# The names are this process's own, and check_dist has found none of them
-# in DIST_DIR.
-own_name=.osedition-release.$$
-temporary=("$dist/$own_name.zip" "$dist/$own_name.BUILDINFO" "$dist/$own_name.SHA256SUMS")
+# What an interrupt or a failure takes back: the temporary files, made by
+# mktemp under names no one can foresee, which no file or link had before;
+# and the folders made for DIST_DIR, deepest first, named before they are
+# made.
+temporary=()
 made=()
 folder=$dist
 while [ ! -e "$folder" ] && [ ! -L "$folder" ]; do
@@ -142,15 +141,21 @@ trap 'stop_by QUIT' QUIT
 if [ ${#made[@]} -gt 0 ]; then
   mkdir -p -- "$dist" || die "cannot make $dist"
 fi
+for kind in zip BUILDINFO SHA256SUMS; do
+  file=$(mktemp "$dist/.osedition-release.XXXXXXXX") ||
+    die "cannot write the release into $dist; it is left as it was"
+  temporary+=("$file")
+done
+# Readable by all, as what make makes is.
 cp -- "$stage/$package" "${temporary[0]}" &&
   cp -- "$stage/BUILDINFO" "${temporary[1]}" &&
-  cp -- "$stage/SHA256SUMS" "${temporary[2]}" ||
+  cp -- "$stage/SHA256SUMS" "${temporary[2]}" &&
+  chmod 644 -- "${temporary[@]}" ||
   die "cannot write the release into $dist; it is left as it was"
 
 # Anything put into DIST_DIR while the release was being built stops it
 # here, and the previous zips of other names are those found now.
-refuse_foreign "$dist" "$came" \
-  "$own_name.zip" "$own_name.BUILDINFO" "$own_name.SHA256SUMS"
+refuse_foreign "$dist" "$came" "${temporary[@]##*/}"
 previous_packages=()
 for file in "$dist"/osedition-*-windows.zip; do
   if [ -f "$file" ] && [ "$file" != "$dist/$package" ]; then previous_packages+=("$file"); fi
