@@ -100,11 +100,13 @@ deps:
 # second run says what it waits for: the holder's line, which the holder
 # writes through that descriptor once it has the lock, over the line
 # before, padded to one width so that nothing of a longer one is left. No
-# one else may read the lock, and so hold it. What the run makes, others
-# may read but not write, whatever the umask: root's make refuses a build/
-# that others may write into.
+# one else may read the lock, and so hold it: it is made so, and one that
+# an older osedition made is made so. What the run makes, others may read
+# but not write, whatever the umask: root's make refuses a build/ that
+# others may write into.
 $(locked_commands):
-	@umask 022 && mkdir -p build && exec 9<> build/make.lock && chmod 600 build/make.lock || exit 1; \
+	@umask 022 && mkdir -p build && umask 077 && exec 9<> build/make.lock && umask 022 && \
+	  chmod 600 build/make.lock || exit 1; \
 	  flock -n -E 75 9; status=$$?; \
 	  if [ $$status -eq 75 ]; then \
 	    read -r holder < build/make.lock; \

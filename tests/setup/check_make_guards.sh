@@ -26,10 +26,11 @@
 #   nothing.
 # - A locked- rule run by hand is refused.
 # Where the tests run as root, the other user is nobody, in checkouts in a
-# folder of the system's that nobody may enter only for its own runs. Otherwise root is the tester
-# in a user namespace, where whatever belongs to any other user (the
-# system's folders) shows as nobody's; and a checkout of root's is a
-# folder of the system's, where make runs with this Makefile.
+# folder of the system's that nobody may enter only for its own runs.
+# Otherwise root is the tester in a user namespace, where whatever belongs
+# to any other user (the system's folders) shows as nobody's; and a
+# checkout of root's is a folder of the system's, where make runs with
+# this Makefile.
 set -u
 source_dir=$1
 here=$(dirname "$(realpath "$0")")
@@ -62,11 +63,11 @@ stops() {
 
 commands=("" deps test build run bench fuzz lint release clean)
 if [ "$(id -u)" -eq 0 ]; then
-  # While root works in person_scratch, nobody cannot enter it: nobody's
-  # checkout is nobody's by its owner alone, and root never makes, writes
-  # or removes where another user could change a path under it. It is
-  # opened to nobody only for nobody's own runs, when root has made all
-  # that they need.
+  # While root makes, writes or chowns in person_scratch, nobody cannot
+  # enter it: nobody's checkout is nobody's by its owner alone. It is
+  # opened to nobody only for nobody's own runs, once root has made all
+  # that they need; from then on root only reads there, and removes it at
+  # the end.
   chmod 700 "$person_scratch"
   # Root in nobody's checkout, every command; nobody in root's.
   persons=$person_scratch/person
@@ -209,6 +210,7 @@ checkout=$scratch/locked
 copy_checkout "$checkout"
 mkdir "$checkout/build" && touch "$checkout/build/left-by-a-build"
 printf '%-79s\n' "make test (process 1, started 00:00:00)" > "$checkout/build/make.lock"
+chmod 644 "$checkout/build/make.lock"
 flock "$checkout/build/make.lock" sleep 1.5 &
 holder=$!
 sleep 0.2

@@ -6,7 +6,11 @@
 # root's home), removed with the scratch folder; otherwise the commands of
 # whoever runs the tests, in the scratch folder. A test opens
 # person_scratch to nobody (mode 755) only once root has made there all
-# that nobody's runs need: from then on, root only reads what is there.
+# that nobody's runs need: from then on, root only reads what is there,
+# and removes the folder at the end.
+# What the tests make, others may read, as make's own runs make it,
+# whatever the tester's umask.
+umask 022
 as_person=()
 person_scratch=$scratch
 if [ "$(id -u)" -eq 0 ]; then
