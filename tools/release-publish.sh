@@ -132,20 +132,30 @@ stop_by() {
   trap - EXIT "$1"
   kill -s "$1" "$$"
 }
+# stop_on_interrupts: an interrupt stops the script by stop_by.
+stop_on_interrupts() {
+  trap 'stop_by INT' INT
+  trap 'stop_by TERM' TERM
+  trap 'stop_by HUP' HUP
+  trap 'stop_by QUIT' QUIT
+}
 trap take_back EXIT
-trap 'stop_by INT' INT
-trap 'stop_by TERM' TERM
-trap 'stop_by HUP' HUP
-trap 'stop_by QUIT' QUIT
+stop_on_interrupts
 
 if [ ${#made[@]} -gt 0 ]; then
   mkdir -p -- "$dist" || die "cannot make $dist"
 fi
-for kind in zip BUILDINFO SHA256SUMS; do
-  file=$(mktemp "$dist/.osedition-release.XXXXXXXX") ||
-    die "cannot write the release into $dist; it is left as it was"
+# mktemp makes each file before the script knows its name: an interrupt
+# meanwhile is kept until the name is known, then stops the script.
+interrupted=""
+for signal in INT TERM HUP QUIT; do trap "interrupted=$signal" "$signal"; done
+for _ in zip BUILDINFO SHA256SUMS; do
+  file=$(mktemp "$dist/.osedition-release.XXXXXXXX") || break
   temporary+=("$file")
 done
+stop_on_interrupts
+[ -z "$interrupted" ] || stop_by "$interrupted"
+[ ${#temporary[@]} -eq 3 ] || die "cannot write the release into $dist; it is left as it was"
 # Readable by all, as what make makes is.
 cp -- "$stage/$package" "${temporary[0]}" &&
   cp -- "$stage/BUILDINFO" "${temporary[1]}" &&

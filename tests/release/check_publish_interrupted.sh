@@ -30,7 +30,7 @@ make_scratch "$folder"
 # The stand-ins, for every command that the step may run on DIST_DIR.
 wrappers=$scratch/wrappers
 mkdir "$wrappers" || exit 1
-for command in cp mv rm rmdir mkdir find chmod touch ln install; do
+for command in cp mv rm rmdir mkdir mktemp find chmod touch ln install; do
   ln -s "$here/interrupting-command.sh" "$wrappers/$command" || exit 1
 done
 
