@@ -30,8 +30,6 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 printf '%s' "$expected" > "$scratch/expected"
 
-# check_status_and_stderr LABEL STATUS: the run exited 0 and wrote nothing
-# of its own to stderr (in $scratch/stderr).
 # visible FILE: the first 300 bytes of FILE on one line, as cat -A shows
 # them: a line's end as $, a control character as ^X, a byte above 127 as
 # M-X.
@@ -39,6 +37,8 @@ visible() {
   head -c 300 "$1" | cat -A | tr -d '\n'
 }
 
+# check_status_and_stderr LABEL STATUS: the run exited 0 and wrote nothing
+# of its own to stderr (in $scratch/stderr).
 check_status_and_stderr() {
   local label=$1 status=$2
   if [ -n "$runner_stderr" ]; then

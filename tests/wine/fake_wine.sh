@@ -7,9 +7,10 @@
 # printf's escapes (%b), and FAKE_WINE_STDERR as what Wine said. A run with
 # --keep-version is the program's: it prints FAKE_PROGRAM_OUTPUT; or, where
 # it runs cmd or cscript, a README example's: it prints FAKE_EXAMPLE_OUTPUT,
-# but nothing in the first FAKE_EXAMPLE_SILENT_RUNS of them (counted in the
-# file fake-example-runs of the folder it runs in), as Wine's scripting
-# host once did. With FAKE_WINE_STATUS=77, no run can run here.
+# but FAKE_EXAMPLE_FIRST_OUTPUT, nothing by default, in the first
+# FAKE_EXAMPLE_FIRST_RUNS of them (counted in the file fake-example-runs of
+# the folder it runs in): Wine's scripting host has once printed nothing.
+# With FAKE_WINE_STATUS=77, no run can run here.
 [ "${FAKE_WINE_STATUS:-0}" = 77 ] && { echo "[wine] cannot run $* here: faked" >&2; exit 77; }
 sets=0
 while [ $# -gt 0 ]; do
@@ -23,8 +24,11 @@ if [ "$sets" -eq 0 ]; then
   case $1 in
     cmd | cscript)
       echo "$1" >> fake-example-runs
-      [ "$(wc -l < fake-example-runs)" -le "${FAKE_EXAMPLE_SILENT_RUNS:-0}" ] ||
-        printf '%s\r\n' "${FAKE_EXAMPLE_OUTPUT:-}" ;;
+      if [ "$(wc -l < fake-example-runs)" -gt "${FAKE_EXAMPLE_FIRST_RUNS:-0}" ]; then
+        printf '%s\r\n' "${FAKE_EXAMPLE_OUTPUT:-}"
+      elif [ -n "${FAKE_EXAMPLE_FIRST_OUTPUT:-}" ]; then
+        printf '%s\r\n' "$FAKE_EXAMPLE_FIRST_OUTPUT"
+      fi ;;
     *) printf '%s' "${FAKE_PROGRAM_OUTPUT:-}" 2>/dev/null ;;
   esac
   exit 0
