@@ -1,10 +1,16 @@
-# What the test scripts share. Source it: it defines the functions below
-# and the count of failed checks, and unsets make's own variables, so that
-# a make command that a test runs is as a person types it, not a sub-make
-# of the make that runs the tests (whose command-line variables would
-# reach it).
+# What the test scripts share. Source it: it defines the functions below,
+# the count of failed checks and as_root, and unsets make's own variables,
+# so that a make command that a test runs is as a person types it, not a
+# sub-make of the make that runs the tests (whose command-line variables
+# would reach it).
 failures=0
 unset MAKEFLAGS MAKELEVEL MFLAGS MAKEFILES GNUMAKEFLAGS
+
+# Root's commands: root's own, or, where the tests do not run as root, the
+# tester's in a user namespace, where the tester is root and whatever
+# belongs to any other user shows as nobody's.
+as_root=()
+[ "$EUID" -eq 0 ] || as_root=(unshare --map-root-user)
 
 # fail MESSAGE...: records a failed check, saying what was found.
 fail() {

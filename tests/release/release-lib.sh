@@ -14,11 +14,6 @@ release_test_setup() {
   done
 }
 
-# Root's commands: root's own, or, where the tests do not run as root, the
-# tester's in a user namespace, where the tester is root.
-as_root=()
-[ "$EUID" -eq 0 ] || as_root=(unshare --map-root-user)
-
 # git as the tests use it on their own repositories: none of the person's
 # or the machine's configuration (identity, hooks, signing) applies.
 own_git() {

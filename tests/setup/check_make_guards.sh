@@ -61,6 +61,12 @@ stops() {
   fi
 }
 
+# hold_until LOCK FILE: holds the lock LOCK, as another run would, until
+# FILE appears, for 10 s at most.
+hold_until() {
+  flock "$1" sh -c 'i=0; while [ ! -e "$0" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done' "$2"
+}
+
 commands=("" deps test build run bench fuzz lint release clean)
 if [ "$(id -u)" -eq 0 ]; then
   # While root makes, writes or chowns in person_scratch, nobody cannot
@@ -85,10 +91,8 @@ if [ "$(id -u)" -eq 0 ]; then
   echo "root's" > "$person_scratch/roots-file"
   mkdir "$persons/build" && : > "$persons/build/make.lock" &&
     chown nobody "$persons/build" "$persons/build/make.lock" || exit 1
-  # The other run holds it until the file done appears, for 10 s at most.
-  flock "$persons/build/make.lock" \
-    sh -c 'i=0; while [ ! -e "$0" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done' \
-    "$person_scratch/done" &
+  # The other run holds it until the file done appears.
+  hold_until "$persons/build/make.lock" "$person_scratch/done" &
   holder=$!
   sleep 0.3
   stops "root's make clean while another run holds nobody's lock" "this checkout belongs to nobody" \
@@ -241,9 +245,7 @@ checkout=$scratch/swapped
 copy_checkout "$checkout"
 mkdir "$checkout/build" && : > "$checkout/build/make.lock"
 echo "kept" > "$scratch/other-file"
-flock "$checkout/build/make.lock" \
-  sh -c 'i=0; while [ ! -e "$0" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done' \
-  "$scratch/swapped-done" &
+hold_until "$checkout/build/make.lock" "$scratch/swapped-done" &
 holder=$!
 (cd "$checkout" && exec make clean > "$scratch/swapped-said" 2>&1 < /dev/null) &
 waiter=$!

@@ -19,12 +19,6 @@ if [ "$(id -u)" -eq 0 ]; then
   trap 'rm -rf "$scratch" "$person_scratch"' EXIT
 fi
 
-# Root's commands: root's own, or, where the tests do not run as root, the
-# tester's in a user namespace, where the tester is root and whatever
-# belongs to any other user shows as nobody's.
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(unshare --map-root-user)
-
 # copy_checkout FOLDER: FOLDER becomes a checkout of the project's Makefile
 # and tools/, all that the make commands run before their work.
 copy_checkout() {
