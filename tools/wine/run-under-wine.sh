@@ -116,14 +116,13 @@ if [ "$keep_version" -eq 0 ] && ! set_versions; then
   echo "cannot set the Windows version of ${names[*]} to $windows" >&2
   exit 1
 fi
-[ "$loader" = "$WINE64_LOADER" ] && exec "$loader" "$program" "$@"
-"$loader" "$program" "$@"
+wine_start "$loader" "$program" "$@"
 status=$?
 # Set-up's registration was taken on trust above; a 32-bit loader that does
 # not start after all (broken or removed since) means this machine cannot
 # run the program either. Asked only after a failed run, it costs a
 # working one nothing.
-if [ "$status" -ne 0 ] && ! wine_i386_runs; then
+if [ "$status" -ne 0 ] && [ "$loader" = "$WINE32_LOADER" ] && ! wine_i386_runs; then
   wine_say "cannot run the 32-bit $program here: the 32-bit Wine loader $WINE32_LOADER does not start (make deps as root sets up what it needs)"
   exit 77
 fi

@@ -7,8 +7,10 @@ WINE64_LOADER=/usr/lib/wine/wine64
 WINE32_LOADER=/usr/lib/wine/wine
 # Wine's own messages are off, but for the one that says a Windows version
 # name is not one Wine knows: Wine then answers as its default version, and
-# the tests must tell that from the version they asked for.
-export WINEDEBUG=-all,err+ver
+# the tests must tell that from the version they asked for; and for the
+# errors of its memory set-up, which say when a program could not start at
+# all (see wine_start).
+export WINEDEBUG=-all,err+ver,err+virtual
 # No Mono or Gecko installer prompts; the tests need neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # The user-mode emulator of Debian's qemu-user; where the kernel cannot start
@@ -56,6 +58,27 @@ wine_server_start() {
 
 # Prints a line to stderr, where ctest and make show it.
 wine_say() { echo "[wine] $*" >&2; }
+
+# wine_start LOADER PROGRAM [ARGUMENT...]: runs PROGRAM with Wine's LOADER,
+# passes on its stderr once it has ended, and returns its exit status. Once
+# in some thousand starts on a machine, Wine cannot start a program at all:
+# its loader fails to map the shared user data (status c0000018: another
+# mapping holds the address), exits 1, and the program never ran. Such a
+# start is made once more. What was said goes through a file in the prefix.
+wine_start() {
+  local said status attempt
+  said=$(mktemp --tmpdir="$WINEPREFIX" start.XXXXXX) || return 1
+  for attempt in 1 2; do
+    "$@" 2> "$said"
+    status=$?
+    [ "$status" -ne 0 ] && [ "$attempt" -eq 1 ] &&
+      grep -q 'failed to map the shared user data' "$said" || break
+    wine_say "Wine could not start ${2##*/}: it failed to map the shared user data; starting it once more"
+  done
+  cat "$said" >&2
+  rm -f "$said"
+  return "$status"
+}
 
 # True when this machine can start the 32-bit Wine loader.
 wine_i386_runs() {
