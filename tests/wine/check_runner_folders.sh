@@ -9,7 +9,9 @@
 # left as it was.
 set -u
 folder=$1 runner=$2
-source "$(dirname "$(realpath "$0")")/../test-lib.sh"
+here=$(dirname "$(realpath "$0")")
+source "$here/../../tools/wine/wine-env.sh"
+source "$here/../test-lib.sh"
 make_scratch "$folder"
 
 
@@ -18,7 +20,8 @@ mkdir -p "$home/.wine/drive_c"
 echo "someone's settings" > "$home/.wine/user.reg"
 echo "someone's program" > "$home/.wine/drive_c/program.exe"
 before=$(snapshot "$home")
-said=$(HOME=$home WINEPREFIX=$home/.wine "$runner" --windows win10 cmd /c echo hello 2>&1)
+said=$(HOME=$home WINEPREFIX=$home/.wine "$runner" --windows win10 cmd /c echo hello 2>&1 |
+         grep -vE "$WINE_OWN_STDERR")
 said=${said//$'\r'/}
 [ "$said" = hello ] || fail "without --prefix: cmd printed '$said', expected 'hello'"
 [ "$(snapshot "$home")" = "$before" ] || fail "without --prefix: $home/.wine changed"

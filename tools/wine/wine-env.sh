@@ -60,22 +60,24 @@ wine_server_start() {
 wine_say() { echo "[wine] $*" >&2; }
 
 # wine_start LOADER PROGRAM [ARGUMENT...]: runs PROGRAM with Wine's LOADER,
-# passes on its stderr once it has ended, and returns its exit status. Once
-# in some thousand starts on a machine, Wine cannot start a program at all:
-# its loader fails to map the shared user data (status c0000018: another
-# mapping holds the address), exits 1, and the program never ran. Such a
-# start is made once more. What was said goes through a file in the prefix.
+# with the caller's stdin and stdout, its stderr passed on as it comes, and
+# returns its exit status.
+# Once in some thousand starts on a machine, Wine cannot start a program
+# at all: its loader says it failed to map the shared user data (status
+# c0000018: another mapping holds the address), says nothing else of its
+# own, and exits 1; the program never ran. Such a start is made once more.
+# tee keeps a copy of stderr in a file in the prefix, read after the run.
 wine_start() {
   local said status attempt
   said=$(mktemp --tmpdir="$WINEPREFIX" start.XXXXXX) || return 1
   for attempt in 1 2; do
-    "$@" 2> "$said"
-    status=$?
-    [ "$status" -ne 0 ] && [ "$attempt" -eq 1 ] &&
-      grep -q 'failed to map the shared user data' "$said" || break
+    { "$@" 2>&1 1>&3 3>&- | tee "$said" >&2; } 3>&1
+    status=${PIPESTATUS[0]}
+    [ "$status" -eq 1 ] && [ "$attempt" -eq 1 ] &&
+      grep -qE '^([0-9a-f]{4}:)?err:virtual:[a-z_]+ wine: failed to map the shared user data' "$said" &&
+      ! grep -qvE "$WINE_OWN_STDERR" "$said" || break
     wine_say "Wine could not start ${2##*/}: it failed to map the shared user data; starting it once more"
   done
-  cat "$said" >&2
   rm -f "$said"
   return "$status"
 }
