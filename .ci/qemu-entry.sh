@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The kernel's qemu-i386 registration of binfmt_misc, before and after a run
 # in a new Debian: registrations belong to the kernel, not to a mount
 # namespace, so one that the set-up makes inside the run outlives it, and

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the test scripts share. Source it: it defines the functions below,
 # the count of failed checks and as_root, and unsets make's own variables,
 # so that a make command that a test runs is as a person types it, not a

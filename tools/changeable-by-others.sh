@@ -10,7 +10,7 @@
 # Root is the owner of /: in a user namespace, whom every user outside it
 # shows as. Exits 2 where FOLDER cannot be read.
 set -u
-[ $# -eq 1 ] && [ -n "$1" ] || { echo "usage: changeable-by-others.sh FOLDER" >&2; exit 2; }
+[[ $# -eq 1 && -n $1 ]] || { echo "usage: changeable-by-others.sh FOLDER" >&2; exit 2; }
 folder=$(realpath -e -- "$1") || exit 2
 # The folder and each above it, up to /, then their owners and modes, with
 # one stat.

@@ -20,7 +20,7 @@
 set -u
 here=$(dirname "$0")
 source "$here/wine/wine-env.sh"
-[ $# -eq 1 ] && [ -n "$1" ] || { echo "usage: install-qemu.sh CODENAME" >&2; exit 2; }
+[[ $# -eq 1 && -n $1 ]] || { echo "usage: install-qemu.sh CODENAME" >&2; exit 2; }
 codename=$1
 suite=$codename-backports
 
@@ -41,6 +41,7 @@ install_qemu() {
 eval "$(apt-config shell sources Dir::Etc::sourceparts/d)"
 list=${sources:?apt names no folder of sources}
 list=${list%/}/osedition-backports.sources
+# shellcheck disable=SC2016 # $(REPO_URI) is apt's field name, for apt-get
 uri=$(apt-get indextargets --format '$(REPO_URI)' 'Origin: Debian' \
         "Codename: $codename" 'Target-Of: deb' | head -n 1)
 added=0

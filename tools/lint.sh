@@ -6,7 +6,7 @@
 # where the code for Windows alone is compiled; then cppcheck. Any finding
 # fails; a finding is suppressed only in place, with a one-line reason.
 set -u
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 failed=0
 
 # tidy FOLDER [OPTION...] FILE...: clang-tidy over FILEs, as the

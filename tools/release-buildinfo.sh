@@ -51,6 +51,7 @@ owners=$(dpkg-query -S "${paths[@]}") || {
   echo "release-buildinfo.sh: a build tool belongs to no Debian package" >&2
   exit 1
 }
+# shellcheck disable=SC2001 # each line of many is cut at its first : or ,
 packages=$(sed 's/[:,].*//' <<< "$owners" | sort -u)
 
 echo "Source: osedition"

@@ -63,7 +63,7 @@ check_dist() {
   local folder=$dist why
   while [ ! -e "$folder" ] && [ ! -L "$folder" ]; do folder=$(dirname "$folder"); done
   [ -d "$folder" ] || die "$folder is not a folder"
-  [ -w "$folder" ] && [ -x "$folder" ] ||
+  [[ -w $folder && -x $folder ]] ||
     die "$folder cannot be written into by $(id -un) (it belongs to $(stat -c %U "$folder")); name another DIST folder, or have its owner give it to you"
   if [ "$EUID" -eq 0 ]; then
     if [ ! -O "$folder" ] || [ -n "$(find "$folder" -maxdepth 0 -perm /022)" ]; then
@@ -87,15 +87,15 @@ if [ "${1:-}" = --check ] && [ -n "${2:-}" ] && [ $# -eq 2 ]; then
 fi
 # Checked before the build, DIST_DIR holds what came since.
 came=" (it came while the release was being made)"
-[ $# -eq 2 ] && [ -n "$1" ] && [ -n "$2" ] ||
+[[ $# -eq 2 && -n $1 && -n $2 ]] ||
   { echo "usage: release-publish.sh STAGE DIST_DIR | --check DIST_DIR" >&2; exit 2; }
 stage=$1
 dist=$(realpath -m -- "$2")
 
 # The new release, as STAGE holds it.
 packages=("$stage"/osedition-*-windows.zip)
-[ ${#packages[@]} -eq 1 ] && [ -f "${packages[0]}" ] && [ -f "$stage/BUILDINFO" ] &&
-  [ -f "$stage/SHA256SUMS" ] ||
+[[ ${#packages[@]} -eq 1 && -f ${packages[0]} && -f $stage/BUILDINFO &&
+   -f $stage/SHA256SUMS ]] ||
   die "$stage does not hold a release: BUILDINFO, SHA256SUMS and one osedition-*-windows.zip"
 package=${packages[0]##*/}
 
@@ -148,7 +148,10 @@ fi
 # mktemp makes each file before the script knows its name: an interrupt
 # meanwhile is kept until the name is known, then stops the script.
 interrupted=""
-for signal in INT TERM HUP QUIT; do trap "interrupted=$signal" "$signal"; done
+trap 'interrupted=INT' INT
+trap 'interrupted=TERM' TERM
+trap 'interrupted=HUP' HUP
+trap 'interrupted=QUIT' QUIT
 for _ in zip BUILDINFO SHA256SUMS; do
   file=$(mktemp "$dist/.osedition-release.XXXXXXXX") || break
   temporary+=("$file")
@@ -157,10 +160,10 @@ stop_on_interrupts
 [ -z "$interrupted" ] || stop_by "$interrupted"
 [ ${#temporary[@]} -eq 3 ] || die "cannot write the release into $dist; it is left as it was"
 # Readable by all, as what make makes is.
-cp -- "$stage/$package" "${temporary[0]}" &&
-  cp -- "$stage/BUILDINFO" "${temporary[1]}" &&
-  cp -- "$stage/SHA256SUMS" "${temporary[2]}" &&
-  chmod 644 -- "${temporary[@]}" ||
+{ cp -- "$stage/$package" "${temporary[0]}" &&
+    cp -- "$stage/BUILDINFO" "${temporary[1]}" &&
+    cp -- "$stage/SHA256SUMS" "${temporary[2]}" &&
+    chmod 644 -- "${temporary[@]}"; } ||
   die "cannot write the release into $dist; it is left as it was"
 
 # Anything put into DIST_DIR while the release was being built stops it

@@ -72,9 +72,9 @@ changed=$(git -C "$top" status --porcelain --untracked-files=no | cut -c4- | tr 
 
 signatures=none
 if [ -n "$signing" ]; then
-  [ -n "$sign_key" ] && [ -n "$sign_cert" ] || die "signing needs both SIGN_KEY and SIGN_CERT"
+  [[ -n $sign_key && -n $sign_cert ]] || die "signing needs both SIGN_KEY and SIGN_CERT"
   for file in "$sign_key" "$sign_cert" ${password_file:+"$password_file"}; do
-    [ -f "$file" ] && [ -r "$file" ] || die "cannot read $file"
+    [[ -f $file && -r $file ]] || die "cannot read $file"
   done
   # An empty password for a key without one; never a prompt.
   passin=pass:
@@ -187,8 +187,8 @@ if [ "$signatures" != none ]; then
       sign sha256 "$stage/$program" "$scratch/signed.exe" ||
         die "osslsigncode could not sign $program"
     else
-      sign sha1 "$stage/$program" "$scratch/sha1.exe" &&
-        sign sha256 "$scratch/sha1.exe" "$scratch/signed.exe" -nest ||
+      { sign sha1 "$stage/$program" "$scratch/sha1.exe" &&
+          sign sha256 "$scratch/sha1.exe" "$scratch/signed.exe" -nest; } ||
         die "osslsigncode could not sign $program"
     fi
     mv "$scratch/signed.exe" "$stage/$program"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the release tests share. Source it after setting source_dir (the
 # project).
 source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"

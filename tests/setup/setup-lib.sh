@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the tests of the make commands' set-up share. Source it after
 # test-lib.sh and make_scratch, with source_dir set to the project.
 

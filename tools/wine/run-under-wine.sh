@@ -49,7 +49,7 @@ done
 program=$1
 shift
 if [ "$keep_version" -eq 1 ]; then
-  [ -z "$windows" ] && [ ${#also[@]} -eq 0 ] ||
+  [[ -z $windows && ${#also[@]} -eq 0 ]] ||
     usage "--keep-version sets no version: it takes neither --windows nor --also"
 else
   windows=${windows:-${OSEDITION_WINDOWS_VERSION:-}}

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the scripts that run Windows programs under Wine: finding the
 # loaders, letting this machine start 32-bit programs, and creating a Wine
 # prefix once. Source it; it defines functions and sets Wine's and qemu's
@@ -73,9 +74,9 @@ wine_start() {
   for attempt in 1 2; do
     { "$@" 2>&1 1>&3 3>&- | tee "$said" >&2; } 3>&1
     status=${PIPESTATUS[0]}
-    [ "$status" -eq 1 ] && [ "$attempt" -eq 1 ] &&
-      grep -qE '^([0-9a-f]{4}:)?err:virtual:[a-z_]+ wine: failed to map the shared user data' "$said" &&
-      ! grep -qvE "$WINE_OWN_STDERR" "$said" || break
+    { [ "$status" -eq 1 ] && [ "$attempt" -eq 1 ] &&
+        grep -qE '^([0-9a-f]{4}:)?err:virtual:[a-z_]+ wine: failed to map the shared user data' "$said" &&
+        ! grep -qvE "$WINE_OWN_STDERR" "$said"; } || break
     wine_say "Wine could not start ${2##*/}: it failed to map the shared user data; starting it once more"
   done
   rm -f "$said"
@@ -236,6 +237,7 @@ wine_enable_i386() {
     return 1
   fi
   if ! wine_i386_runs; then
+    # shellcheck disable=SC2034 # read by the scripts that source this file
     WINE_I386_REASON="32-bit Wine does not start even with qemu-i386 registered"
     return 1
   fi
@@ -271,6 +273,7 @@ wine_prefix_ensure() {
     return 1
   fi
   mkdir -p "$WINEPREFIX" || return 1
+  # shellcheck disable=SC2094 # the folder is opened on 8 to be locked, not read
   (
     flock 8
     # Another caller may have made it while this one waited.
