@@ -11,6 +11,7 @@ unset MAKEFLAGS MAKELEVEL MFLAGS MAKEFILES GNUMAKEFLAGS
 # tester's in a user namespace, where the tester is root and whatever
 # belongs to any other user shows as nobody's.
 as_root=()
+# shellcheck disable=SC2034 # read by the scripts that source this file
 [ "$EUID" -eq 0 ] || as_root=(unshare --map-root-user)
 
 # fail MESSAGE...: records a failed check, saying what was found.

@@ -9,13 +9,16 @@
 set -u
 here=$(dirname "$(realpath "$0")")
 tests=$here/..
-source "$tests/test-lib.sh"
+source "$here/../test-lib.sh"
 make_scratch "$1"
 
 # The checks, run by bash with the tests' folder as $1 and the scratch
 # folder as $2: skip alone, skip after a failed check, and a Wine case.
+# shellcheck disable=SC2016 # $1 and $2 are the check's, as bash -c runs it
 alone='source "$1/test-lib.sh"; skip "no loader"'
+# shellcheck disable=SC2016 # $1 and $2 are the check's, as bash -c runs it
 after_failure='source "$1/test-lib.sh"; fail "a wrong text"; skip "no loader"'
+# shellcheck disable=SC2016 # $1 and $2 are the check's, as bash -c runs it
 wine_case='FAKE_WINE_STATUS=77 "$1/wine/check_on_wine.sh" --stands-for "2 6 0 1" vista "$1/wine/fake_wine.sh" "$2/osedition.exe" "$1/wine/fake_wine.sh"'
 # name|the check|OSEDITION_ALLOW_SKIPS (unset: not set)|status|what it says
 cases=(

@@ -18,7 +18,7 @@ source_dir=$1
 here=$(dirname "$(realpath "$0")")
 source "$here/../test-lib.sh"
 make_scratch "$2"
-[ -f "$source_dir/Makefile" ] && [ -f "$source_dir/tools/test.sh" ] ||
+[[ -f $source_dir/Makefile && -f $source_dir/tools/test.sh ]] ||
   { echo "FAIL: no Makefile and tools/test.sh in $source_dir"; exit 1; }
 
 checkout=$scratch/checkout
@@ -49,6 +49,7 @@ presets=(passing breaks silent unbuildable)
 {
   echo '{ "version": 6, "configurePresets": ['
   for preset in "${presets[@]}"; do
+    # shellcheck disable=SC2016 # ${sourceDir} is CMake's, for the preset
     printf '{ "name": "%s", "binaryDir": "${sourceDir}/build/%s", "cacheVariables": { "KIND": "%s" } }' \
       "$preset" "$preset" "$preset"
     [ "$preset" = "${presets[-1]}" ] || echo ,

@@ -9,7 +9,7 @@ set -u
 here=$(dirname "$(realpath "$0")")
 tests=$here/..
 top=$here/../..
-source "$tests/test-lib.sh"
+source "$here/../test-lib.sh"
 make_scratch "$1"
 : > "$scratch/empty.exe"
 echo 'not a program' > "$scratch/text.exe"

@@ -6,7 +6,7 @@
 #   must_fail.sh MESSAGE COMMAND [ARGUMENT...]
 # What COMMAND printed is shown, then the verdict.
 set -u
-[ $# -ge 2 ] && [ -n "$1" ] || { echo "usage: must_fail.sh MESSAGE COMMAND [ARGUMENT...]" >&2; exit 2; }
+[[ $# -ge 2 && -n $1 ]] || { echo "usage: must_fail.sh MESSAGE COMMAND [ARGUMENT...]" >&2; exit 2; }
 message=$1
 shift
 said=$("$@" 2>&1 < /dev/null)

@@ -66,7 +66,7 @@ rm "$clone/stdio.h"
 [ ! -e "$clone/ran-a-command" ] || fail "a backtick in DIST ran a command"
 echo "DIST '$dist_name' used as written, no command run; the second run, in a hostile environment:"
 zips=("$dist"/osedition-*-windows.zip)
-[ ${#zips[@]} -eq 1 ] && [ -f "${zips[0]}" ] || { echo "FAIL: no single package in $(ls "$dist")"; exit 1; }
+[[ ${#zips[@]} -eq 1 && -f ${zips[0]} ]] || { echo "FAIL: no single package in $(ls "$dist")"; exit 1; }
 zip=${zips[0]}
 same_release "$dist" "$scratch/first"
 
@@ -234,6 +234,7 @@ scratch_folders_left "a file put into DIST_DIR during the build"
 # terminal sends it. The release is over once no process of the group is
 # left.
 beside=$(ls -A "$(dirname "$dist")")
+# shellcheck disable=SC2016 # $$, $0 and $@ are the launching sh's
 release_launcher=(setsid env --default-signal=INT sh -c 'echo "$$" > "$0" && exec "$@"'
                   "$scratch/release-group")
 release "$dist_name" &

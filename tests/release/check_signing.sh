@@ -73,8 +73,8 @@ for pair in "osedition.exe $program32" "x64/osedition.exe $program64"; do
   fi
   # What someone checking a signed release against a rebuild does.
   rm -f unsigned.exe
-  osslsigncode remove-signature -in "unpacked/$signed" -out unsigned.exe > /dev/null 2>&1 &&
-    cmp -s unsigned.exe "$unsigned" || fail "$signed without its signatures is not $unsigned"
+  { osslsigncode remove-signature -in "unpacked/$signed" -out unsigned.exe > /dev/null 2>&1 &&
+      cmp -s unsigned.exe "$unsigned"; } || fail "$signed without its signatures is not $unsigned"
 done
 
 release sha256-only "${signer[@]}" SIGN_SHA256_ONLY=1 || {
@@ -119,9 +119,9 @@ for case in "${unusable[@]}"; do
 done
 
 if [ "$failures" -eq 0 ]; then
-  mkdir -p "$signed_dir/x64" &&
-    cp unpacked/osedition.exe "$signed_dir/osedition.exe" &&
-    cp unpacked/x64/osedition.exe "$signed_dir/x64/osedition.exe" ||
+  { mkdir -p "$signed_dir/x64" &&
+      cp unpacked/osedition.exe "$signed_dir/osedition.exe" &&
+      cp unpacked/x64/osedition.exe "$signed_dir/x64/osedition.exe"; } ||
     fail "cannot leave the signed programs in $signed_dir"
 fi
 finish

@@ -8,6 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 # builds, which the package must hold, present.
 release_test_setup() {
   make_scratch "$1"
+  # shellcheck disable=SC2154 # source_dir is the sourcing script's
   snapshot_checkout || { echo "FAIL: cannot take a snapshot of $source_dir"; exit 1; }
   local program
   for program in "$2" "$3"; do
@@ -33,6 +34,7 @@ snapshot_checkout() {
   clone=$scratch/source
   mkdir -p "$clone" || return 1
   # A tracked file deleted from the working tree is left out, as deleted.
+  # shellcheck disable=SC2016 # $path is the sh's
   (cd "$source_dir" && git ls-files -z --cached |
      xargs -0 -r sh -c 'for path; do [ -e "$path" ] || [ -L "$path" ] && printf "%s\0" "$path"; done' present |
      xargs -0 -r cp -P --parents -t "$clone") || return 1
@@ -59,17 +61,23 @@ release() {
     make -s -C "$clone" release DIST="$scratch/$dist" "$@" > "$scratch/$dist.log" 2>&1
 }
 
+# names_in FOLDER: the names of all that FOLDER holds, hidden ones too, in
+# the C locale's order, each followed by a blank.
+names_in() {
+  (cd "$1" && find . -mindepth 1 -maxdepth 1 -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ')
+}
+
 # same_release FIRST SECOND: both folders hold a release's files alone,
 # BUILDINFO, SHA256SUMS and one package, and each is byte for byte the same
 # in both.
 same_release() {
   local first=$1 second=$2 files file
-  files=$(cd "$first" && ls | tr '\n' ' ')
+  files=$(names_in "$first")
   if ! [[ $files =~ ^BUILDINFO\ SHA256SUMS\ osedition-[^\ ]*-windows\.zip\ $ ]]; then
     fail "$first holds $files, expected BUILDINFO, SHA256SUMS and the package"
     return
   fi
-  if [ "$(cd "$second" && ls | tr '\n' ' ')" != "$files" ]; then
+  if [ "$(names_in "$second")" != "$files" ]; then
     fail "$first and $second hold different files"
     return
   fi

@@ -53,7 +53,7 @@ for check in "${checks[@]}"; do
 done
 # XPath cannot see a declaration repeated on an element inside trustInfo;
 # the text can.
-declarations=$(grep -oE "xmlns(:[A-Za-z0-9_.-]+)?[[:space:]]*=[[:space:]]*[\"']$v3[\"']" <<< "$manifest" | wc -l)
+declarations=$(grep -oE "xmlns(:[A-Za-z0-9_.-]+)?[[:space:]]*=[[:space:]]*[\"']${v3}[\"']" <<< "$manifest" | wc -l)
 [ "$declarations" -eq 1 ] || fail "the namespace $v3 is declared $declarations times, expected once"
 
 # As Windows Vista reads it when it starts the program.

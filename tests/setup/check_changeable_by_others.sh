@@ -23,7 +23,7 @@ top=$(realpath "$scratch")
 # The scratch folder is the tester's alone (mode 700): no one else can
 # enter the folders that others may write into.
 mkdir -m 0755 "$top/closed" "$top/closed/mine"
-mkdir -m 0777 "$top/open" && mkdir -p -m 0755 "$top/open/mine/deeper"
+mkdir -m 0777 "$top/open" && mkdir -m 0755 "$top/open/mine" "$top/open/mine/deeper"
 mkdir -m 0775 "$top/group" && mkdir -m 0755 "$top/group/mine"
 mkdir -m 1777 "$top/sticky" && mkdir -m 0755 "$top/sticky/mine"
 ln -s "$top/open/mine" "$top/closed/link"

@@ -64,6 +64,7 @@ stops() {
 # hold_until LOCK FILE: holds the lock LOCK, as another run would, until
 # FILE appears, for 10 s at most.
 hold_until() {
+  # shellcheck disable=SC2016 # the loop is the sh's, on its own $0
   flock "$1" sh -c 'i=0; while [ ! -e "$0" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done' "$2"
 }
 
@@ -172,7 +173,9 @@ stops "root's make clean in a checkout in a folder that others may write into" \
 # was given.
 checkout=$scratch/values
 copy_checkout "$checkout"
+# shellcheck disable=SC2016 # the variables are the written script's
 printf '#!/bin/sh\nprintf "[%%s] [%%s] [%%s]" "$1" "$SIGN_KEY" "$SOURCE_DATE_EPOCH"\n' > "$checkout/tools/release.sh"
+# shellcheck disable=SC2016 # a value that must stay as written
 hostile='it'"'"'s $(shell touch ran) `touch ran` $$HOME'
 # given NAME EXPECTED: release.sh printed EXPECTED (in said), and nothing
 # of the values ran.

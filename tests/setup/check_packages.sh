@@ -51,7 +51,7 @@ packages_of() {
 not_in() {
   local package
   while read -r package; do
-    tr ', ' '\n\n' <<< "$1" | grep -qxF -- "$package" || printf '%s ' "$package"
+    tr ', ' '[\n*]' <<< "$1" | grep -qxF -- "$package" || printf '%s ' "$package"
   done <<< "$2"
 }
 

@@ -13,8 +13,10 @@
 # whatever the tester's umask.
 umask 022
 as_person=()
+# shellcheck disable=SC2154 # scratch is make_scratch's, in test-lib.sh
 person_scratch=$scratch
 if [ "$(id -u)" -eq 0 ]; then
+  # shellcheck disable=SC2034 # read by the scripts that source this file
   as_person=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
   person_scratch=$(mktemp -d) || exit 1
   trap 'rm -rf "$scratch" "$person_scratch"' EXIT
@@ -23,5 +25,6 @@ fi
 # copy_checkout FOLDER: FOLDER becomes a checkout of the project's Makefile
 # and tools/, all that the make commands run before their work.
 copy_checkout() {
+  # shellcheck disable=SC2154 # source_dir is the sourcing script's
   mkdir -p "$1" && cp -R "$source_dir/Makefile" "$source_dir/tools" "$1/" || exit 1
 }

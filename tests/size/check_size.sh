@@ -7,7 +7,7 @@ set -u
 program=$1 empty=$2 max_ratio=$3
 [[ $max_ratio =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "FAIL: the largest ratio is a number, not '$max_ratio'"; exit 1; }
 for file in "$program" "$empty"; do
-  [ -f "$file" ] && [ -s "$file" ] || { echo "FAIL: $file is missing or empty"; exit 1; }
+  [[ -f $file && -s $file ]] || { echo "FAIL: $file is missing or empty"; exit 1; }
 done
 program_size=$(stat -c %s "$program")
 empty_size=$(stat -c %s "$empty")

@@ -66,7 +66,7 @@ cases=(
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r name before native root expected <<< "$case"
-  read -r outcome status reason <<< "$expected"
+  read -r outcome expected_status reason <<< "$expected"
   fake=$scratch/case
   rm -rf "$fake"
   mkdir -p "$fake/binfmt"
@@ -102,11 +102,12 @@ for case in "${cases[@]}"; do
     replaced) [[ $registered == *":$fake/qemu-i386:F" ]] && [ "$entry_after" = -1 ] ;;
   esac
   done_as_expected=$?
-  if [ "$got_status" != "$status" ] || [ "$done_as_expected" -ne 0 ] ||
+  if [ "$got_status" != "$expected_status" ] || [ "$done_as_expected" -ne 0 ] ||
      { [ -n "$reason" ] && ! grep -qF "$reason" <<< "$said"; }; then
-    fail "$name: expected $outcome, status $status${reason:+, a reason with '$reason'}; got status $got_status, entry '$entry_after', registered '$registered'; said: $said"
+    # shellcheck disable=SC2016 # the quotes are text within double quotes
+    fail "$name: expected $outcome, status $expected_status${reason:+, a reason with '$reason'}; got status $got_status, entry '$entry_after', registered '$registered'; said: $said"
   else
-    echo "$name: $outcome, status $status${reason:+ ($reason)}"
+    echo "$name: $outcome, status $expected_status${reason:+ ($reason)}"
   fi
 done
 finish

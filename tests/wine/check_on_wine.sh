@@ -48,7 +48,7 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
-[ $# -ge 4 ] && [ -n "$stands_for" ] && [ "$(basename "$3")" = osedition.exe ] || {
+[[ $# -ge 4 && -n $stands_for && $(basename "$3") = osedition.exe ]] || {
   echo "usage: check_on_wine.sh --stands-for \"PLATFORM MAJOR MINOR TYPE\" [--wine-answers \"PLATFORM MAJOR MINOR TYPE\"] [--examples README] [--runs-on-slow-qemu] VERSION PROBE PROGRAM RUNNER..." >&2
   echo "(PROGRAM is named osedition.exe: the probe runs under that name)" >&2
   exit 2
@@ -111,6 +111,7 @@ if [ -n "$unknown" ]; then
   exit 1
 fi
 if [ "$itself" != "$pinned" ]; then
+  # shellcheck disable=SC2016 # the quotes are text within double quotes
   echo "FAIL: Wine as $version answered as platform, major, minor, product type '$itself', but the case is pinned to '$pinned' ($version stands for '$stands_for'${wine_answers:+; this Wine is known to answer '$wine_answers' instead: if it now answers as the name stands for, take that out of the table in tests/wine/CMakeLists.txt})"
   exit 1
 fi
