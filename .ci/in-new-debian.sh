@@ -22,7 +22,7 @@
 # RUN/logs/make-deps.log, and how long each step took to RUN/logs/times,
 # and fails when any of it failed.
 set -euo pipefail
-[ $# -eq 5 ] && [[ $5 == root || $5 == person ]] ||
+[[ $# -eq 5 && ( $5 == root || $5 == person ) ]] ||
   { echo "usage: in-new-debian.sh BASE RUN SOURCE COMMIT root|person" >&2; exit 2; }
 base=$1 run=$2 source=$3 commit=$4 path=$5
 root=$run/root
@@ -188,6 +188,7 @@ fi
 # binfmt_misc, for the whole machine. dpkg-query exits 1 for a package it
 # does not know, which is not installed either, and 2 when it cannot tell.
 status=0
+# shellcheck disable=SC2016 # ${db:Status-Status} is dpkg-query's field
 state=$(as_root_in / dpkg-query -W -f='${db:Status-Status}' qemu-user-binfmt 2>&1) || status=$?
 if [ "$status" -eq 1 ]; then
   echo "qemu-user-binfmt: not installed in the new Debian (dpkg knows no such package)"
