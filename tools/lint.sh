@@ -1,5 +1,6 @@
 #!/bin/bash
-# Static analysis of all product code: clang-tidy (checks in .clang-tidy)
+# Static analysis: ShellCheck over every shell script (lint-scripts.sh),
+# then, over all product code, clang-tidy (checks in .clang-tidy)
 # over the compile commands of two configurations without their tests, so
 # that no test library need be installed: the host's (build/lint), with
 # the stand-in platform, and the 32-bit Windows program's (build/lint-win32),
@@ -8,6 +9,8 @@
 set -u
 cd "$(dirname "$0")/.." || exit 1
 failed=0
+
+tools/lint-scripts.sh || failed=1
 
 # tidy FOLDER [OPTION...] FILE...: clang-tidy over FILEs, as the
 # configuration in FOLDER compiles them; prints its findings alone.

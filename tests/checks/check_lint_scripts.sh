@@ -1,0 +1,102 @@
+#!/bin/bash
+# make lint's ShellCheck step (tools/lint-scripts.sh), on a checkout of its
+# own: a git repository holding that step, the project's .shellcheckrc
+# and a few files:
+#   check_lint_scripts.sh SOURCE_DIR FOLDER
+# - Clean, it passes, having checked the *.sh files and the files whose
+#   first line starts sh or bash, and no other: not a Python file, nor an
+#   ignored script.
+# - A loop over $(ls) put into a script fails it, naming the script,
+#   whether the script is named *.sh or only starts with #!, tracked or not
+#   yet added.
+# - Where shellcheck is absent, or dies, or where the folder is no
+#   git checkout, it fails, saying so, and names no script.
+# It works in a scratch folder of its own inside FOLDER.
+set -u
+source_dir=$1
+here=$(dirname "$(realpath "$0")")
+source "$here/../test-lib.sh"
+make_scratch "$2"
+[[ -f $source_dir/tools/lint-scripts.sh && -f $source_dir/.shellcheckrc ]] ||
+  { echo "FAIL: no tools/lint-scripts.sh and .shellcheckrc in $source_dir"; exit 1; }
+
+git_here() { GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null git "$@"; }
+
+# The clean checkout: three scripts, a Python file that would be a finding
+# as a shell script, and an ignored script with a finding.
+base=$scratch/base
+mkdir -p "$base/tools" "$base/ci" "$base/build" || exit 1
+cp "$source_dir/tools/lint-scripts.sh" "$base/tools/" &&
+  cp "$source_dir/.shellcheckrc" "$base/" || exit 1
+# shellcheck disable=SC2016 # a script's text, for shellcheck to read
+bad_loop='for file in $(ls); do echo "$file"; done'
+printf '#!/bin/bash\necho "a clean script"\n' > "$base/tools/good.sh"
+printf '#!/bin/sh\necho "a clean script without .sh"\n' > "$base/ci/run"
+printf '#!/usr/bin/python3\n%s\n' "$bad_loop" > "$base/notes.py"
+printf '#!/bin/bash\n%s\n' "$bad_loop" > "$base/build/ignored.sh"
+echo /build/ > "$base/.gitignore"
+git_here -C "$base" init -q && git_here -C "$base" add -A || exit 1
+
+# PATH without shellcheck, and PATH with a shellcheck that dies as it
+# starts.
+absent=$scratch/no-shellcheck
+dying=$scratch/dying-shellcheck
+mkdir "$absent" "$dying" || exit 1
+for command in /usr/bin/*; do
+  [ "${command##*/}" = shellcheck ] || ln -s "$command" "$absent/" || exit 1
+done
+printf '#!/bin/sh\nkill -SEGV $$\n' > "$dying/shellcheck"
+chmod +x "$dying/shellcheck"
+
+# name | a file put into the checkout, and its first line (none: no file)
+# | tracked: yes or no | PATH: the tester's, absent or dying | exit status
+# | what it must say, fixed strings parted by ;
+cases=(
+  "clean|none||yes|tester's|0|shellcheck: 3 scripts"
+  "a tracked *.sh with a loop over \$(ls)|tools/bad.sh|#!/bin/bash|yes|tester's|1|shellcheck: 4 scripts;In tools/bad.sh line 2:;SC2045;lint: shellcheck's findings above"
+  "a *.sh without #!, not yet added|tools/new.sh|# sourced|no|tester's|1|In tools/new.sh line 2:;SC2045"
+  "a #!/bin/bash file without .sh|ci/runner|#!/bin/bash|yes|tester's|1|In ci/runner line 2:;SC2045"
+  "a #!/usr/bin/env sh file without .sh|ci/start|#!/usr/bin/env sh|yes|tester's|1|In ci/start line 2:;SC2045"
+  "no shellcheck|tools/bad.sh|#!/bin/bash|yes|absent|1|lint: shellcheck cannot run (exit status 127)"
+  "a shellcheck that dies|tools/bad.sh|#!/bin/bash|yes|dying|1|lint: shellcheck cannot run (exit status 139)"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r name file first tracked path status must_say <<< "$case"
+  checkout=$scratch/checkout
+  rm -rf "$checkout" && cp -a "$base" "$checkout" || exit 1
+  if [ "$file" != none ]; then
+    printf '%s\n%s\n' "$first" "$bad_loop" > "$checkout/$file"
+    [ "$tracked" = no ] || git_here -C "$checkout" add -- "$file" || exit 1
+  fi
+  case $path in
+    absent) search=$absent ;;
+    dying) search=$dying:$PATH ;;
+    *) search=$PATH ;;
+  esac
+  said=$(PATH=$search "$checkout/tools/lint-scripts.sh" 2>&1 < /dev/null)
+  got=$?
+  missing=$(tr ';' '\n' <<< "$must_say" | while IFS= read -r line; do
+              grep -qF -- "$line" <<< "$said" || echo "'$line'"
+            done)
+  if [ "$got" -ne "$status" ]; then
+    fail "$name: exit status $got, expected $status; said: $said"
+  elif [ -n "$missing" ]; then
+    fail "$name: does not say $missing; said: $said"
+  elif [ "$path" != "tester's" ] && grep -q '^In ' <<< "$said"; then
+    fail "$name: names a script, though shellcheck did not run: $said"
+  else
+    echo "$name: exit status $got: $(tail -n 1 <<< "$said")"
+  fi
+done
+
+# A folder that is no git checkout, nor in one (git looks no higher than
+# the scratch folder): nothing to list, so a refusal.
+rm -rf "$checkout/.git"
+said=$(GIT_CEILING_DIRECTORIES=$scratch "$checkout/tools/lint-scripts.sh" 2>&1 < /dev/null)
+got=$?
+if [ "$got" -ne 1 ] || ! grep -qF 'lint: git cannot list the files of' <<< "$said"; then
+  fail "no git checkout: exit status $got, expected 1 and git's failure named; said: $said"
+else
+  echo "no git checkout: exit status $got: $(tail -n 1 <<< "$said")"
+fi
+finish
