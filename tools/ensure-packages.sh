@@ -13,11 +13,11 @@
 # Where a qemu-i386 of 8 or newer starts it already, that one is used as it
 # is. Otherwise, as root, the script has install-qemu.sh install qemu-user
 # 8 or newer from bookworm-backports, where apt would change nothing else
-# (the stable suite's qemu 7.2 takes about a minute a start, and is taken
-# only when backports cannot be reached); then it registers qemu-i386 for
-# 32-bit x86 programs alone. Without root, or where no fast qemu could be
-# installed, it says what 32-bit Wine lacks and how to get it, and goes on:
-# what needs no 32-bit Wine still runs.
+# and no qemu-i386 registration of another's is in the way (the stable
+# suite's qemu 7.2 takes about a minute a start, and is never installed);
+# then it registers qemu-i386 for 32-bit x86 programs alone. Without root,
+# or where no fast qemu could be installed, it says what 32-bit Wine lacks
+# and how to get it, and goes on: what needs no 32-bit Wine still runs.
 set -eu
 here=$(dirname "$0")
 source "$here/wine/wine-env.sh"
@@ -73,23 +73,30 @@ fi
 
 [[ " $* " == *" wine "* ]] || exit 0
 # Where the kernel starts 32-bit programs itself, or a qemu-i386 of 8 or
-# newer already does (qemu-user-static's, registered by its own package,
-# say), there is nothing to do: it is used as it is.
+# newer already does (through a registration of another's, say), there is
+# nothing to do: it is used as it is.
 pace=$(i386_pace)
 case $pace in native | fast) exit 0 ;; esac
 codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
 if [ "$(id -u)" -ne 0 ]; then
   case $pace in
-    slow) note "32-bit Wine runs here under qemu-i386 $(i386_qemu_version), about a minute a start;" \
-            "qemu-user 8 or newer from $codename-backports is fast: run make deps as root" \
-            "to install and register it." ;;
+    slow)
+      if qemu_entry_read && [ "$entry_interpreter" != "$QEMU_I386" ]; then
+        note "32-bit Wine runs here under qemu-i386 $(i386_qemu_version), about a minute a start," \
+          "through a binfmt_misc registration that is not set-up's (its interpreter" \
+          "${entry_interpreter:-unknown}), which make deps leaves as it is."
+      else
+        note "32-bit Wine runs here under qemu-i386 $(i386_qemu_version), about a minute a start;" \
+          "qemu-user 8 or newer from $codename-backports is fast: run make deps as root" \
+          "to install and register it."
+      fi ;;
     *) wine_enable_i386 || note "32-bit Wine cannot start: $WINE_I386_REASON." ;;
   esac
   exit 0
 fi
 
 # As root: qemu-user 8 or newer where the installed one is older, or none
-# is (install-qemu.sh changes qemu-user alone), then registered.
+# is (install-qemu.sh changes qemu-user alone, or nothing), then registered.
 if ! qemu_version_is_fast "$(qemu_installed_version)"; then
   "$here/install-qemu.sh" "$codename" ||
     note "32-bit Wine goes on with what is there."

@@ -50,14 +50,15 @@ chmod +x "$scratch/wine" "$scratch/qemu-i386"
 # name | the entry before: none, or enabled|disabled, whose (ours|another
 #   program's), its qemu's version, whether 32-bit Wine starts with it |
 #   native | root | expected: kept or registered or replaced, and the
-#   status, with the words the reason must hold on failure
+#   status, with the words that what it says must hold (the reason of a
+#   replacement, or of a failure)
 cases=(
   "programs start natively|none|native|root|kept 0"
   "nothing starts 32-bit programs|none||root|registered 0"
   "ours, as new as the installed qemu|enabled ours $installed starts||root|kept 0"
   "ours, newer than the installed qemu|enabled ours 11.0.0 starts||root|kept 0"
-  "ours, older than the installed qemu|enabled ours 7.2.0 starts||root|replaced 0"
-  "ours, not starting 32-bit Wine|enabled ours $installed fails||root|replaced 0"
+  "ours, older than the installed qemu|enabled ours 7.2.0 starts||root|replaced 0 it runs qemu 7.2.0, older than the installed 10.0.2"
+  "ours, not starting 32-bit Wine|enabled ours $installed fails||root|replaced 0 32-bit Wine does not start with it"
   "ours, disabled by someone|disabled ours $installed starts||root|kept 1 disabled"
   "another program's, starting 32-bit Wine|enabled another 7.2.0 starts||root|kept 0"
   "another program's, not starting 32-bit Wine|enabled another $installed fails||root|kept 1 not this project's"
@@ -104,8 +105,7 @@ for case in "${cases[@]}"; do
   done_as_expected=$?
   if [ "$got_status" != "$expected_status" ] || [ "$done_as_expected" -ne 0 ] ||
      { [ -n "$reason" ] && ! grep -qF "$reason" <<< "$said"; }; then
-    # shellcheck disable=SC2016 # the quotes are text within double quotes
-    fail "$name: expected $outcome, status $expected_status${reason:+, a reason with '$reason'}; got status $got_status, entry '$entry_after', registered '$registered'; said: $said"
+    fail "$name: expected $outcome, status $expected_status${reason:+, saying: $reason}; got status $got_status, entry '$entry_after', registered '$registered'; said: $said"
   else
     echo "$name: $outcome, status $expected_status${reason:+ ($reason)}"
   fi

@@ -169,26 +169,24 @@ i386_registered_by_us() {
 # True when this process may change the kernel's registrations.
 may_register() { [ "$(id -u)" -eq 0 ]; }
 
-# qemu_register [replace OLD_VERSION]: registers the installed qemu-i386
-# with binfmt_misc for 32-bit x86 programs, after removing the project's own
-# earlier registration (of qemu OLD_VERSION) when told to replace it, and
-# says on stderr what it changed and how to undo it.
+# qemu_register [WHY]: registers the installed qemu-i386 with binfmt_misc
+# for 32-bit x86 programs, after removing the project's own earlier
+# registration when WHY, the reason to replace it, is given, and says on
+# stderr what it changed, and why, and how to undo it.
 qemu_register() {
-  local replaced=${1:-} old_version=${2:-}
+  local why=${1:-}
   if [ ! -e "$BINFMT_DIR/register" ]; then
     mount -t binfmt_misc binfmt_misc "$BINFMT_DIR" 2>/dev/null || return 1
     wine_say "set-up: mounted binfmt_misc on $BINFMT_DIR (undo: umount $BINFMT_DIR)"
   fi
-  if [ "$replaced" = replace ]; then
+  if [ -n "$why" ]; then
     echo -1 > "$QEMU_ENTRY" || return 1
   fi
   # i386 ELF executables and shared objects; F opens the interpreter now,
   # so it works inside any mount namespace later.
   printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'"$QEMU_I386"':F' \
     > "$BINFMT_DIR/register" 2>/dev/null || return 1
-  local what="registered"
-  [ "$replaced" = replace ] && what="removed the registration of qemu ${old_version:-unknown}, which is older or does not start 32-bit Wine, and registered"
-  wine_say "set-up: $what $QEMU_I386 (qemu $(qemu_installed_version)) with binfmt_misc as qemu-i386, for 32-bit x86 programs (undo: echo -1 > $QEMU_ENTRY)"
+  wine_say "set-up: ${why:+removed the qemu-i386 registration of binfmt_misc ($why), and }registered $QEMU_I386 (qemu $(qemu_installed_version)) with binfmt_misc as qemu-i386, for 32-bit x86 programs (undo: echo -1 > $QEMU_ENTRY)"
 }
 
 # Makes 32-bit Wine startable, changing the kernel's registrations only
@@ -200,7 +198,7 @@ qemu_register() {
 # used when 32-bit Wine starts with it. On failure, sets WINE_I386_REASON
 # and returns 1.
 wine_enable_i386() {
-  local replace="" old_version=""
+  local why="" old_version
   if [ ! -x "$WINE32_LOADER" ]; then
     WINE_I386_REASON="32-bit Wine ($WINE32_LOADER) is not installed"
     return 1
@@ -219,8 +217,10 @@ wine_enable_i386() {
     if wine_i386_runs; then
       old_version=$(i386_qemu_version)
       version_older "$old_version" "$(qemu_installed_version)" || return 0
+      why="it runs qemu $old_version, older than the installed $(qemu_installed_version)"
+    else
+      why="32-bit Wine does not start with it"
     fi
-    replace=replace
   elif wine_i386_runs; then
     return 0
   fi
@@ -229,10 +229,10 @@ wine_enable_i386() {
     return 1
   fi
   if ! may_register; then
-    WINE_I386_REASON="this kernel cannot start 32-bit x86 programs, and registering qemu-i386 with binfmt_misc${replace:+ again (it runs an older qemu than the installed one)} needs root; run make deps as root to register it"
+    WINE_I386_REASON="this kernel cannot start 32-bit x86 programs, and registering qemu-i386 with binfmt_misc${why:+ again ($why)} needs root; run make deps as root to register it"
     return 1
   fi
-  if ! qemu_register $replace "$old_version"; then
+  if ! qemu_register "$why"; then
     WINE_I386_REASON="cannot register qemu-i386 with binfmt_misc in $BINFMT_DIR"
     return 1
   fi
