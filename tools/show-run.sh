@@ -3,7 +3,8 @@
 # Wine answering as Windows Vista and as Windows Server 2008, what the
 # platform reports (the version, the product type and the product code,
 # as the version probe reads them) beside what osedition printed, quoted
-# so that a trailing blank shows, with its exit status:
+# so that a trailing blank shows, its control characters escaped (a
+# carriage return shows as \r), with its exit status:
 #   show-run.sh PROGRAM.exe PROBE.exe
 # PROBE is tests/wine/version_probe.cpp built with the same toolchain; it
 # runs first, under the program's name, as Wine tells programs their
@@ -29,6 +30,13 @@ echo "sha256:  $(sha256sum "$program" | cut -d' ' -f1)"
 if [ "$(pe_bits "$program")" = 32 ]; then
   echo "pace:    $("$top/tools/i386-pace.sh")"
 fi
+
+# visible TEXT: TEXT with its control characters and backslashes written
+# as sed's l command writes them (\r, \t, \033, \\), and its line ends as
+# \n, so that a carriage return or an escape shows between the quotes.
+visible() {
+  printf '%s' "$1" | sed -n 'l 0' | awk '{ sub(/\$$/, ""); printf "%s%s", (NR > 1 ? "\\n" : ""), $0 }'
+}
 
 # platform N: the platform N, named.
 platform() {
@@ -74,10 +82,10 @@ for version in vista win2008; do
     echo "  osedition did not run: exit status $status (the reason is above)"
     failed+=("$version: exit status $status")
   else
-    echo "  osedition printed: \"$output\" (${#output} characters), exit status 0"
+    echo "  osedition printed: \"$(visible "$output")\" (${#output} characters), exit status 0"
     if [ "$output" != "$expected" ]; then
-      echo "  but its rules give \"$expected\" for what Wine reports"
-      failed+=("$version: printed \"$output\", not \"$expected\"")
+      echo "  but its rules give \"$(visible "$expected")\" for what Wine reports"
+      failed+=("$version: printed \"$(visible "$output")\", not \"$(visible "$expected")\"")
     elif [ -n "$output" ] && [ "${output% }" != "$output" ]; then
       echo "  (product code $code names no edition, so osedition prints the family prefix alone)"
     fi

@@ -58,6 +58,7 @@ cases=(
   "folders another user could change: a folder that is not there|\"\$3\"/tools/changeable-by-others.sh \"\$1/missing\""
   "folders another user could change, its test: no checkout|\"\$2\"/setup/check_changeable_by_others.sh \"\$1/no-checkout\" \"\$1/changeable\""
   "make lint's ShellCheck step's test: no checkout|\"\$2\"/checks/check_lint_scripts.sh \"\$1/no-checkout\" \"\$1/lint\""
+  "make run's escapes' test: no checkout|\"\$2\"/checks/check_show_run.sh \"\$1/no-checkout\" \"\$1/show-run\""
   "make test's verdict's test: no checkout|\"\$2\"/checks/check_test_runner.sh \"\$1/no-checkout\" \"\$1/runner\""
   "a check that must fail: it passes|\"\$2\"/checks/must_fail.sh 'FAIL: x' sh -c 'echo FAIL: x'"
   "a check that must fail: it fails without the message|\"\$2\"/checks/must_fail.sh 'FAIL: x' sh -c 'echo FAIL: y; exit 1'"
