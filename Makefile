@@ -90,7 +90,7 @@ all: build
 # Every package any command needs; as root, also what fast 32-bit Wine
 # needs here (see CONTRIBUTING.md, "What set-up changes").
 deps:
-	@tools/ensure-packages.sh $(every_need)
+	@tools/ensure-packages.sh --say-found $(every_need)
 
 # These share build/ and its Wine prefix: one at a time per checkout. Each
 # runs its locked- rule below in a make that holds build/make.lock with

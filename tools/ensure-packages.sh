@@ -1,11 +1,12 @@
 #!/bin/bash
 # Installs with apt-get the Debian packages that a make command needs, as
 # tools/packages lists them for each NEED:
-#   ensure-packages.sh NEED...
+#   ensure-packages.sh [--say-found] NEED...
 # dpkg-checkbuilddeps says which are missing, in its own words, which
 # LC_ALL=C keeps from being translated (it reads the database that
 # DPKG_ADMINDIR names, when set, as dpkg does); when none is, nothing more
-# is done. Installing needs root: without it the script stops, naming the
+# is done, and with --say-found (make deps) that is said in one line.
+# Installing needs root: without it the script stops, naming the
 # missing packages and make deps. As root it installs them with apt-get
 # satisfy, and says each change it made with its undo.
 # Where the wine need is given and this kernel cannot start 32-bit x86
@@ -21,7 +22,9 @@
 set -eu
 here=$(dirname "$0")
 source "$here/wine/wine-env.sh"
-[ $# -gt 0 ] || { echo "usage: ensure-packages.sh NEED..." >&2; exit 2; }
+say_found=0
+[ "${1:-}" != --say-found ] || { say_found=1; shift; }
+[ $# -gt 0 ] || { echo "usage: ensure-packages.sh [--say-found] NEED..." >&2; exit 2; }
 
 # Says that 32-bit Wine stays slow or cannot start, and what would mend it;
 # what needs no 32-bit Wine goes on.
@@ -49,7 +52,11 @@ unmet() {
 }
 
 missing=$(unmet) || exit 1
-if [ -n "$missing" ]; then
+if [ -z "$missing" ] && [ "$say_found" -eq 1 ]; then
+  needs=$(printf '%s, ' setup "$@")
+  needs=${needs%, }
+  echo "set-up: every package that tools/packages lists for ${needs%, *} and ${needs##*, } is installed"
+elif [ -n "$missing" ]; then
   if [ "$(id -u)" -ne 0 ]; then
     echo "missing Debian packages: $missing; run make deps as root, in a checkout of root's as new as this one, to install them" >&2
     exit 1

@@ -13,9 +13,10 @@
 #   install every package of every need; it says both changes with their
 #   undo, and writes nothing into the checkout. Where apt-get installs
 #   nothing after all, it stops, naming what dpkg still lacks, and does not
-#   say it installed it. A user namespace stands in for root where the
-#   tests do not run as root. binfmt_misc is a folder of the scratch's, so
-#   no registration of the machine's is touched.
+#   say it installed it. Run again, it says in one line that every package
+#   is installed, and installs nothing. A user namespace stands in for root
+#   where the tests do not run as root. binfmt_misc is a folder of the
+#   scratch's, so no registration of the machine's is touched.
 set -u
 source_dir=$1
 here=$(dirname "$(realpath "$0")")
@@ -156,6 +157,20 @@ elif check_asked "make deps as root"; then
   else
     echo "make deps as root: apt-get asked to update, then to install the $(wc -l <<< "$expected") packages; i386 added; both said with their undo; nothing written into the checkout"
   fi
+fi
+
+# make deps again in that checkout, where dpkg now holds every package: it
+# says so in one line, and asks apt-get to install nothing.
+found="set-up: every package that tools/packages lists for setup, lint, release, signing, wine, fuzz and tests is installed"
+said=$(cd "$checkout" && env PATH="$scratch/bin:$PATH" APT_GET_RECORD="$scratch/again.log" \
+         DPKG_ADMINDIR="$admindir" OSEDITION_BINFMT_DIR="$scratch/binfmt" \
+         "${as_root[@]}" make deps 2>&1 < /dev/null)
+status=$?
+if [ "$status" -ne 0 ] || [ "$(grep -cxF -- "$found" <<< "$said")" -ne 1 ] ||
+   grep -q '^satisfy ' "$scratch/again.log" 2>/dev/null; then
+  fail "make deps as root, every package installed: exit status $status, expected to say once: $found; said: $said; apt-get was asked: $(cat "$scratch/again.log" 2>/dev/null)"
+else
+  echo "make deps as root, every package installed: says so: $found"
 fi
 
 as_root nothing
