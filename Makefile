@@ -110,7 +110,7 @@ $(locked_commands):
 	  flock -n -E 75 9; status=$$?; \
 	  if [ $$status -eq 75 ]; then \
 	    read -r holder < build/make.lock; \
-	    echo "make $@ waits for the other make run in this checkout to finish$${holder:+: $$holder}" >&2; \
+	    echo "make $@ waits: another make in this checkout holds build/make.lock$${holder:+: $$holder}" >&2; \
 	    flock 9 || exit 1; \
 	  elif [ $$status -ne 0 ]; then exit 1; fi; \
 	  printf '%-79s\n' "make $@ (process $$$$, started $$(date +%H:%M:%S))" >&9; \

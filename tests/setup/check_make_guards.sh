@@ -228,7 +228,7 @@ if kill -0 "$holder" 2>/dev/null; then
   fail "a held lock: make clean ended before the run that holds the lock"
 elif [ "$status" -ne 0 ] || [ -e "$checkout/build/left-by-a-build" ]; then
   fail "a held lock: make clean did not run once the lock was free (exit status $status): $said"
-elif [ "$said" != 'make clean waits for the other make run in this checkout to finish: make test (process 1, started 00:00:00)' ]; then
+elif [ "$said" != 'make clean waits: another make in this checkout holds build/make.lock: make test (process 1, started 00:00:00)' ]; then
   fail "a held lock: make clean does not say what it waits for: $said"
 elif ! [[ $holder_line =~ ^make\ clean\ \(process\ [0-9]+,\ started\ [0-9:]{8}\)$ ]]; then
   fail "a held lock: make clean did not write its own line over the holder's: '$holder_line'"
@@ -253,7 +253,7 @@ holder=$!
 (cd "$checkout" && exec make clean > "$scratch/swapped-said" 2>&1 < /dev/null) &
 waiter=$!
 for _ in $(seq 50); do
-  grep -q 'waits for' "$scratch/swapped-said" && break
+  grep -q 'waits: ' "$scratch/swapped-said" && break
   sleep 0.1
 done
 mv "$checkout/build/make.lock" "$scratch/held-lock"
@@ -261,7 +261,7 @@ ln -s "$scratch/other-file" "$checkout/build/make.lock"
 touch "$scratch/swapped-done"
 wait "$holder"
 wait "$waiter"
-if ! grep -q 'waits for' "$scratch/swapped-said"; then
+if ! grep -q 'waits: ' "$scratch/swapped-said"; then
   fail "a swapped lock: make clean did not wait for the lock: $(cat "$scratch/swapped-said")"
 elif [ "$(cat "$scratch/other-file")" != kept ]; then
   fail "a swapped lock: make clean wrote into the file that the link in its place names: $(cat "$scratch/other-file")"
