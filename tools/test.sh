@@ -59,7 +59,9 @@ rm -rf build/win64/wine-report build/win32/wine-report
 for preset in "$@"; do
   echo "== tests of $preset"
   case $preset in
-    win64) echo "   (the first Wine test creates the Wine prefix once: about 20 s, minutes where 32-bit Wine is slow)" ;;
+    win64) (source tools/wine/wine-env.sh && wine_use_prefix "$PWD/build/wine-prefix" &&
+              wine_prefix_made) ||
+             echo "   (the first Wine test creates the Wine prefix build/wine-prefix: about 20 s, minutes where 32-bit Wine is slow)" ;;
     win32) echo "   ($(tools/i386-pace.sh))" ;;
   esac
   log=build/$preset/Testing/test-output.log

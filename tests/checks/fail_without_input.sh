@@ -39,6 +39,7 @@ cases=(
   "Wine case: the probe missing|\"\$2\"/wine/check_on_wine.sh --stands-for '2 6 0 1' vista \"\$1/missing.exe\" \"\$1/osedition.exe\" true"
   "Wine case: a runner that runs nothing|\"\$2\"/wine/check_on_wine.sh --stands-for '2 6 0 1' vista \"\$1/text.exe\" \"\$1/osedition.exe\" true"
   "Wine's starts' test: no folder|\"\$2\"/wine/check_wine_start.sh"
+  "Wine prefix made: no folder|\"\$2\"/wine/check_prefix_made.sh ''"
   "Wine runner's versions: no runner|\"\$2\"/wine/check_runner_version.sh"
   "Wine runner's versions: a runner that runs nothing|\"\$2\"/wine/check_runner_version.sh true"
   "skip rule: no folder|\"\$2\"/checks/check_skip.sh ''"

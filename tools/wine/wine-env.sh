@@ -250,6 +250,16 @@ prefix_marker_read() {
   { read -r made_by && read -r half; } 2>/dev/null < "$1"
 }
 
+# True when $WINEPREFIX is a complete Wine prefix of this Wine, which
+# wine_prefix_ensure leaves as it is: with its 32-bit half, or without it
+# where 32-bit Wine does not start.
+wine_prefix_made() {
+  local made_by half
+  prefix_marker_read "$WINEPREFIX/.osedition-prefix"
+  [ "$made_by" = "$("$WINE64_LOADER" --version 2>/dev/null)" ] &&
+    { [ "$half" = "32-bit half: yes" ] || ! wine_i386_runs; }
+}
+
 # Makes $WINEPREFIX a Wine prefix of this Wine unless it is one already; one
 # caller at a time makes it (the folder itself is the lock, on descriptor 8:
 # 9 is make's lock of the checkout, which wineboot and the Wine server it
