@@ -43,6 +43,7 @@ cases=(
   "Wine runner's versions: no runner|\"\$2\"/wine/check_runner_version.sh"
   "Wine runner's versions: a runner that runs nothing|\"\$2\"/wine/check_runner_version.sh true"
   "skip rule: no folder|\"\$2\"/checks/check_skip.sh ''"
+  "make fuzz's output's test: no checkout|\"\$2\"/fuzz/check_fuzz_output.sh \"\$1/no-checkout\" \"\$1/fuzz-output\""
   "fuzz replay command: no folder|\"\$2\"/fuzz/check_replay_command.sh ''"
   "signed programs on Wine: none left|\"\$2\"/release/check_signed_on_wine.sh \"\$1/no-signed\" \"\$1/missing.exe\" \"\$1/missing.exe\" true"
   "release: no built programs|\"\$2\"/release/check_release.sh \"\$3\" \"\$1/release\" \"\$1/missing.exe\" \"\$1/missing.exe\""

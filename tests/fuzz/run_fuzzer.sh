@@ -33,18 +33,21 @@ while kill -0 "$fuzzing" 2> /dev/null; do
 done
 wait "$fuzzing"
 status=$?
-grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log"
+# libFuzzer's own account of the run, each line naming the target, as the
+# two targets' lines come together under make fuzz.
+grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" |
+  while IFS= read -r line; do echo "$name: $line"; done
 executed=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\)$/\1/p' "$log")
 if [ "$status" -eq 0 ] && [ "${executed:-0}" -gt 0 ]; then
-  echo PASS
+  echo "PASS: $name"
   exit 0
 fi
 if [ "$status" -eq 0 ]; then
-  echo "FAIL: $(basename "$fuzzer") ran no input:"
+  echo "FAIL: $name ran no input:"
   tail -n 20 "$log"
   exit 1
 fi
-echo "FAIL: $(basename "$fuzzer") exited with status $status:"
+echo "FAIL: $name exited with status $status:"
 grep -E -A 12 '^==[0-9]+==|runtime error|deadly signal' "$log" | head -n 40
 kept=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log")
 if [ -n "$kept" ]; then
