@@ -23,9 +23,12 @@
 # with stdout on a full device, and must print exactly the probe's text.
 # --examples also runs the capture examples of README, the batch file
 # under Wine's cmd.exe and the VBScript under cscript, as an administrator
-# would: from a folder whose name holds blanks and parentheses, with a copy
-# of PROGRAM named osedition.exe beside them, started from another folder.
-# Each must print the expected text in its line, or its line for no text.
+# would: pasted into a script, after its first line (@echo off, Option
+# Explicit) and before one more line, from a folder whose name holds blanks
+# and parentheses, started from another folder. With a copy of PROGRAM
+# named osedition.exe beside it, each must print the expected text in its
+# line, or its line for no text; without, its line for a missing program;
+# and then, last, what the line after it prints.
 # A case that cannot run here (32-bit Wine cannot start, or runs under a
 # qemu-i386 older than 8, about a minute a start) fails, or skips where
 # skips are allowed (see skip in test-lib.sh); under such a qemu, with
@@ -133,54 +136,70 @@ fi
 [ -n "$not_run" ] && skip "$not_run"
 [ -n "$readme" ] || exit 0
 
-folder="$scratch/Login scripts (x86)"
-mkdir "$folder"
-cp "$program" "$folder/osedition.exe"
-# Z: is Wine's drive for the root of the file system.
-windows_folder=Z:${folder//\//\\}
+# The README's examples, pasted into a script as an administrator pastes
+# them: after the line a script starts with, and before one more line,
+# which must still run as written, last. Each runs from a folder whose name
+# holds blanks and parentheses, started from another folder; once with a
+# copy of PROGRAM named osedition.exe beside it, once without.
+beside="$scratch/Login scripts (x86)"
+alone="$scratch/Scripts, alone (x86)"
+mkdir "$beside" "$alone"
+cp "$program" "$beside/osedition.exe"
 if [ -n "$expected" ]; then
-  wanted="Edition: [$expected]"
+  found="Edition: \"$expected\""
 else
-  wanted="Not Windows Vista or Windows Server 2008"
+  found="Not Windows Vista or Windows Server 2008"
 fi
-# name|how Wine runs it, after the runner
+# name|how Wine runs it, after the runner|the line the script starts
+#   with|the line after the example|what that line prints
 examples=(
-  "edition.bat|cmd /c call"
-  "edition.vbs|cscript //nologo"
+  'edition.bat|cmd /c call|@echo off|echo Hello!|Hello!'
+  'edition.vbs|cscript //nologo|Option Explicit|WScript.Echo "Hello!"|Hello!'
 )
 for example in "${examples[@]}"; do
-  IFS='|' read -r name command <<< "$example"
+  IFS='|' read -r name command first last last_prints <<< "$example"
   code=$("$here/readme_example.sh" "$readme" "$name") || {
     echo "FAIL: no example $name in $readme"
     exit 1
   }
-  # As a Windows editor saves it: CRLF.
-  printf '%s\n' "$code" | sed 's/$/\r/' > "$folder/$name"
-  # Once in a few dozen runs on a busy machine, Wine has failed an example
-  # in one of two ways that are its own: its ShellExecuteEx said "Internal
-  # error" as the VBScript started cmd, or the scripting host printed
-  # nothing at all, where the example prints a line whatever the program
-  # does. Such a run is made once more; a fault of the example or of the
-  # program fails that run too.
-  for attempt in 1 2; do
-    # shellcheck disable=SC2086 # the command is its words
-    printed=$(cd "$scratch" &&
-              "${runner[@]}" --keep-version $command "$windows_folder\\$name" 2> "$scratch/stderr")
-    printed=${printed//$'\r'/}
-    [ "$attempt" -eq 1 ] || break
-    case $printed in
-      "") why="printed nothing" ;;
-      *"ShellExecuteEx failed: Internal error."*) why="Wine's ShellExecuteEx failed with an internal error" ;;
-      *) break ;;
-    esac
-    wine_said=$(head -c 500 "$scratch/stderr")
-    echo "the README's $name: $why; running it once more. Wine's stderr: ${wine_said:-empty}"
+  for folder in "$beside" "$alone"; do
+    if [ "$folder" = "$beside" ]; then
+      where="with osedition.exe beside it"
+      wanted=$found$'\n'$last_prints
+    else
+      where="without osedition.exe"
+      wanted="osedition.exe is not beside this script"$'\n'$last_prints
+    fi
+    # As a Windows editor saves it: CRLF.
+    printf '%s\n' "$first" "$code" "$last" | sed 's/$/\r/' > "$folder/$name"
+    # Z: is Wine's drive for the root of the file system.
+    windows_folder=Z:${folder//\//\\}
+    # Once in a few dozen runs on a busy machine, Wine has failed an
+    # example in one of two ways that are its own: its ShellExecuteEx said
+    # "Internal error" as the VBScript started cmd, or the scripting host
+    # printed nothing at all, where the example prints a line whatever the
+    # program does. Such a run is made once more; a fault of the example
+    # or of the program fails that run too.
+    for attempt in 1 2; do
+      # shellcheck disable=SC2086 # the command is its words
+      printed=$(cd "$scratch" &&
+                "${runner[@]}" --keep-version $command "$windows_folder\\$name" 2> "$scratch/stderr")
+      printed=${printed//$'\r'/}
+      [ "$attempt" -eq 1 ] || break
+      case $printed in
+        "") why="printed nothing" ;;
+        *"ShellExecuteEx failed: Internal error."*) why="Wine's ShellExecuteEx failed with an internal error" ;;
+        *) break ;;
+      esac
+      wine_said=$(head -c 500 "$scratch/stderr")
+      echo "the README's $name, $where: $why; running it once more. Wine's stderr: ${wine_said:-empty}"
+    done
+    own_stderr=$(grep -vE "$WINE_OWN_STDERR" "$scratch/stderr")
+    if [ "$printed" != "$wanted" ] || [ -n "$own_stderr" ]; then
+      fail "the README's $name, $where, printed ${printed@Q}, expected ${wanted@Q}${own_stderr:+; stderr: $own_stderr}"
+    else
+      echo "PASS: the README's $name, $where, printed ${printed@Q}"
+    fi
   done
-  own_stderr=$(grep -vE "$WINE_OWN_STDERR" "$scratch/stderr")
-  if [ "$printed" != "$wanted" ] || [ -n "$own_stderr" ]; then
-    fail "the README's $name printed '$printed', expected '$wanted'${own_stderr:+; stderr: $own_stderr}"
-  else
-    echo "PASS: the README's $name printed '$printed'"
-  fi
 done
 finish

@@ -6,10 +6,13 @@
 # under the program's name, osedition.exe: it prints FAKE_PROBE_ANSWER, with
 # printf's escapes (%b), and FAKE_WINE_STDERR as what Wine said. A run with
 # --keep-version is the program's: it prints FAKE_PROGRAM_OUTPUT; or, where
-# it runs cmd or cscript, a README example's: it prints FAKE_EXAMPLE_OUTPUT,
-# but FAKE_EXAMPLE_FIRST_OUTPUT, nothing by default, in the first
-# FAKE_EXAMPLE_FIRST_RUNS of them (counted in the file fake-example-runs of
-# the folder it runs in): Wine's scripting host has once printed nothing.
+# it runs cmd or cscript, a README example's, whose Windows path (Z: and
+# the path, as Wine names it) comes last: it prints FAKE_EXAMPLE_OUTPUT,
+# or FAKE_EXAMPLE_MISSING_OUTPUT where no osedition.exe is beside the
+# example, each with printf's escapes (%b); but FAKE_EXAMPLE_FIRST_OUTPUT,
+# nothing by default, in the first FAKE_EXAMPLE_FIRST_RUNS of them (counted
+# in the file fake-example-runs of the folder it runs in): Wine's scripting
+# host has once printed nothing.
 # With FAKE_WINE_STATUS=77, no run can run here.
 [ "${FAKE_WINE_STATUS:-0}" = 77 ] && { echo "[wine] cannot run $* here: faked" >&2; exit 77; }
 sets=0
@@ -24,11 +27,18 @@ if [ "$sets" -eq 0 ]; then
   case $1 in
     cmd | cscript)
       echo "$1" >> fake-example-runs
-      if [ "$(wc -l < fake-example-runs)" -gt "${FAKE_EXAMPLE_FIRST_RUNS:-0}" ]; then
-        printf '%s\r\n' "${FAKE_EXAMPLE_OUTPUT:-}"
-      elif [ -n "${FAKE_EXAMPLE_FIRST_OUTPUT:-}" ]; then
-        printf '%s\r\n' "$FAKE_EXAMPLE_FIRST_OUTPUT"
-      fi ;;
+      for example in "$@"; do :; done
+      # \134: the backslash.
+      folder=$(printf '%s' "${example#Z:}" | tr '\134' /)
+      folder=${folder%/*}
+      if [ "$(wc -l < fake-example-runs)" -le "${FAKE_EXAMPLE_FIRST_RUNS:-0}" ]; then
+        output=${FAKE_EXAMPLE_FIRST_OUTPUT:-}
+      elif [ -e "$folder/osedition.exe" ]; then
+        output=${FAKE_EXAMPLE_OUTPUT:-}
+      else
+        output=${FAKE_EXAMPLE_MISSING_OUTPUT:-}
+      fi
+      [ -z "$output" ] || printf '%b\r\n' "$output" ;;
     *) printf '%s' "${FAKE_PROGRAM_OUTPUT:-}" 2>/dev/null ;;
   esac
   exit 0
