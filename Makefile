@@ -129,7 +129,7 @@ endif
 endif
 
 # The release package of the last commit: both programs built from clean,
-# README and LICENSE in dist/osedition-<version>-windows.zip, with
+# README.txt and LICENSE.txt in dist/osedition-<version>-windows.zip, with
 # dist/BUILDINFO and dist/SHA256SUMS. Signed with osslsigncode when SIGN_KEY
 # and SIGN_CERT are given (see CONTRIBUTING.md).
 locked-release:

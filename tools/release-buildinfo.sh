@@ -7,8 +7,8 @@
 # environment that names something of the machine's (see release.sh).
 # The packages are those that own the files which shaped the bytes: each
 # mingw-w64 compiler, its libraries, linker and resource compiler, the
-# Windows headers and C run-time, cmake and zip, and osslsigncode when
-# signing; each found by asking the tools where they are, as the build
+# Windows headers and C run-time, cmake, zip, awk (which writes the zip's
+# text files), and osslsigncode when signing; each found by asking the tools where they are, as the build
 # finds them. Build-Depends names what make release installs to build
 # them, as tools/packages lists it.
 set -euo pipefail
@@ -25,7 +25,7 @@ windows_header() {
   done
 }
 
-files=("$(command -v cmake)" "$(command -v zip)")
+files=("$(command -v cmake)" "$(command -v zip)" "$(command -v awk)")
 [ "$signatures" = none ] || files+=("$(command -v osslsigncode)")
 for triplet in i686-w64-mingw32 x86_64-w64-mingw32; do
   compiler=$(command -v "$triplet-g++")

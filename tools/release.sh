@@ -4,10 +4,12 @@
 #   release.sh DIST_DIR
 # DIST_DIR receives osedition-VERSION-windows.zip, holding the 32-bit
 # program as osedition.exe, the 64-bit one as x64/osedition.exe (for 64-bit
-# systems without 32-bit support, such as 64-bit Windows PE), README.md and
-# LICENSE; BUILDINFO, what a rebuild needs (see release-buildinfo.sh); and
-# SHA256SUMS, the SHA-256 of the zip, both programs and BUILDINFO as
-# `sha256sum -c` reads it. VERSION is the CMake project's.
+# systems without 32-bit support, such as 64-bit Windows PE), README.txt
+# and LICENSE.txt (README.md and LICENSE as Windows text, see
+# windows_text); BUILDINFO, what a rebuild needs (see
+# release-buildinfo.sh); and SHA256SUMS, the SHA-256 of the zip, of every
+# file in it and of BUILDINFO, as `sha256sum -c` reads it. VERSION is the
+# CMake project's.
 # A release is made from a commit: a tracked file that differs from the last
 # commit is refused, and the build takes the commit's files alone, written
 # out from git into a scratch folder, so that no untracked or ignored file
@@ -129,6 +131,43 @@ folder=$source awk '{ sub(/^[^ ]* /, ""); print ENVIRON["folder"] "/" $0 }' "$sc
 [ "$(cut -d' ' -f1 "$scratch/commit-files")" = "$(cat "$scratch/written-blobs")" ] ||
   die "the files that git archive wrote out of $commit differ from it: a filter or attribute of this checkout changed them"
 
+# windows_text FILE TARGET: the commit's FILE as the administrators
+# receive it: each line ended with CR LF, so that Notepad before Windows 10
+# shows it as written, and, for a double click, under a name that ends in
+# .txt (the caller's). Left out: the sections that concern the source alone, from a
+# line "<!-- source only ..." to "<!-- end of source only -->", and the
+# lines "<!-- example: NAME -->" by which the tests find the examples that
+# they run. Any other "<!--" would show as written, so it is refused.
+windows_text() {
+  # shellcheck disable=SC2016 # awk's program, in which $0 is awk's
+  (cd "$source" && isolated awk '
+    function refuse(why) { if (wrong == "") wrong = FILENAME ", line " FNR ": " why }
+    /^<!-- source only/ {
+      if (source_only) refuse("a source-only section inside another")
+      source_only = 1
+      next
+    }
+    /^<!-- end of source only -->$/ {
+      if (!source_only) refuse("the end of a source-only section that did not begin")
+      source_only = 0
+      next
+    }
+    source_only { next }
+    /^<!-- example: [^ ]* -->$/ { next }
+    /<!--/ { refuse("a comment, which Notepad would show") }
+    { printf "%s\r\n", $0 }
+    END {
+      if (source_only) refuse("a source-only section without its end")
+      if (wrong != "") { print wrong > "/dev/stderr"; exit 1 }
+    }' "$1") > "$2"
+}
+texts=$scratch/texts
+mkdir "$texts"
+for text in README.md:README.txt LICENSE:LICENSE.txt; do
+  windows_text "${text%%:*}" "$texts/${text#*:}" ||
+    die "cannot make ${text#*:} of the commit's ${text%%:*}"
+done
+
 # build PRESET: a clean configuration and build of the program, its output
 # in PRESET.log. Both presets build at once, in the background, where bash
 # would have them ignore Ctrl-C; they take it as the release does.
@@ -152,7 +191,7 @@ package=osedition-$version-windows.zip
 
 stage=$scratch/stage
 mkdir -p "$stage/x64"
-cp "$source/README.md" "$source/LICENSE" "$stage/"
+cp "$texts/README.txt" "$texts/LICENSE.txt" "$stage/"
 cp "$scratch/win32/osedition.exe" "$stage/osedition.exe"
 cp "$scratch/win64/osedition.exe" "$stage/x64/osedition.exe"
 
@@ -196,10 +235,10 @@ if [ "$signatures" != none ]; then
 fi
 
 # Fixed modes and times; UTC, since a zip stores local time.
-chmod 0644 "$stage/README.md" "$stage/LICENSE"
+chmod 0644 "$stage/README.txt" "$stage/LICENSE.txt"
 chmod 0755 "$stage/osedition.exe" "$stage/x64/osedition.exe"
 find "$stage" -exec touch -h -d "@$epoch" {} +
-files=(LICENSE README.md osedition.exe x64/osedition.exe)
+files=(LICENSE.txt README.txt osedition.exe x64/osedition.exe)
 # The release's files, as DIST_DIR will hold them.
 release=$scratch/release
 mkdir "$release"
@@ -210,7 +249,7 @@ isolated "$top/tools/release-buildinfo.sh" "$version" "$commit" "$epoch" "$signa
   "$build_path" > "$release/BUILDINFO" || die "cannot say which packages made the build"
 {
   (cd "$release" && sha256sum "$package")
-  (cd "$stage" && sha256sum osedition.exe x64/osedition.exe)
+  (cd "$stage" && sha256sum "${files[@]}")
   (cd "$release" && sha256sum BUILDINFO)
 } > "$release/SHA256SUMS"
 

@@ -11,15 +11,23 @@
 #   include path, a time zone, a umask, another git repository) with an
 #   untracked stdio.h that stops any compilation at the top of the tree:
 #   it must write byte-identical files, the zip, SHA256SUMS and BUILDINFO.
-# - The zip must hold LICENSE, README.md, osedition.exe and
+# - The zip must hold LICENSE.txt, README.txt, osedition.exe and
 #   x64/osedition.exe, in that order, each stamped with the commit's time;
 #   its programs must be PROGRAM32 and PROGRAM64, the builds the other tests
-#   ran, and its README.md and LICENSE the source's; that README.md, the
-#   administrators', says nothing of the build and its tests. Beside the
-#   unpacked files, `sha256sum -c SHA256SUMS` must pass. BUILDINFO must
-#   name the commit, its time, the environment and the installed versions
-#   of the packages that made the programs.
-# - A tree with an edited tracked file, or with git attributes that change
+#   ran. Every other file of it must end each line with CR LF, as Notepad
+#   before Windows 10 needs: LICENSE.txt is the source's LICENSE so, and
+#   README.txt the source's README.md with lines left out. That README, the
+#   administrators', must give every text the program prints, as printed
+#   (the tests' own expected texts, tests/expected), name Windows Server
+#   2008 R2, show no "<!--" and say nothing of the build and its tests, not
+#   make run nor make test, which the source's README.md names. Beside the
+#   unpacked files, `sha256sum -c SHA256SUMS` must pass, and SHA256SUMS
+#   must list every file of the zip. BUILDINFO must name the commit, its
+#   time, the environment and the installed versions of the packages that
+#   made the programs and the text files.
+# - A README.md whose section for the source alone does not end, or that
+#   holds another comment, which Notepad would show, a tree with an edited
+#   tracked file, or with git attributes that change
 #   what git archive writes out of the commit, and a DIST_DIR holding
 #   anything but a release's files (a file, or a folder named as a
 #   release's zip), and, as root, a DIST_DIR that others may write into,
@@ -71,7 +79,7 @@ zip=${zips[0]}
 same_release "$dist" "$scratch/first"
 
 members=$(unzip -Z1 "$zip" | tr '\n' ' ')
-[ "$members" = "LICENSE README.md osedition.exe x64/osedition.exe " ] ||
+[ "$members" = "LICENSE.txt README.txt osedition.exe x64/osedition.exe " ] ||
   fail "the zip holds $members"
 # A zip stores local time in steps of two seconds, rounding up; the package
 # stores UTC.
@@ -85,17 +93,61 @@ mkdir -p "$unpacked"
 unzip -q "$zip" -d "$unpacked" || fail "unzip failed"
 cmp -s "$unpacked/osedition.exe" "$program32" || fail "osedition.exe is not $program32"
 cmp -s "$unpacked/x64/osedition.exe" "$program64" || fail "x64/osedition.exe is not $program64"
-cmp -s "$unpacked/README.md" "$source_dir/README.md" || fail "README.md is not the source's"
+
+# Windows text: every line ends in CR LF, and no CR stands elsewhere.
+while IFS= read -r -d '' text; do
+  lines=$(wc -l < "$text")
+  carriage_returns=$(tr -cd '\r' < "$text" | wc -c)
+  ended_by_crlf=$(grep -c $'\r$' "$text")
+  last_two=$(tail -c 2 "$text" | od -An -tx1 | tr -d ' \n')
+  if [ "$lines" -eq 0 ] || [ "$carriage_returns" -ne "$lines" ] ||
+     [ "$ended_by_crlf" -ne "$lines" ] || [ "$last_two" != 0d0a ]; then
+    fail "${text#"$unpacked"/} is not Windows text: $lines line ends, $ended_by_crlf of them CR LF, $carriage_returns CRs, ending in $last_two"
+  fi
+done < <(find "$unpacked" -type f ! -name '*.exe' -print0)
+readme=$unpacked/README.txt
+tr -d '\r' < "$unpacked/LICENSE.txt" | cmp -s - "$source_dir/LICENSE" ||
+  fail "LICENSE.txt is not the source's LICENSE"
+added=$(tr -d '\r' < "$readme" | diff --old-line-format='%L' --new-line-format='' \
+          --unchanged-line-format='' - "$source_dir/README.md")
+[ -z "$added" ] || fail "README.txt holds lines that the source's README.md has not: $added"
 # The README is the administrators': nothing of how the program is built
-# and tested.
-build_talk=$(grep -n -i -E 'binfmt|qemu|flock|debootstrap|ctest|apt-get|make (test|deps)' "$unpacked/README.md")
-[ -z "$build_talk" ] || fail "the package's README.md speaks of building and testing: $build_talk"
-cmp -s "$unpacked/LICENSE" "$source_dir/LICENSE" || fail "LICENSE is not the source's"
+# and tested, and no comment, which Notepad would show.
+build_talk=$(grep -n -i -E 'binfmt|qemu|flock|debootstrap|ctest|apt-get|make (run|test|deps)' "$readme")
+[ -z "$build_talk" ] || fail "README.txt speaks of building and testing: $build_talk"
+comments=$(grep -n -F '<!--' "$readme")
+[ -z "$comments" ] || fail "README.txt shows comments: $comments"
+for command in 'make run' 'make test'; do
+  grep -q -F "\`$command\`" "$source_dir/README.md" || fail "the source's README.md does not name $command"
+done
+grep -q -F 'Windows Server 2008 R2' "$readme" || fail "README.txt does not name Windows Server 2008 R2"
+# Every text the program prints, as printed, between double quotes: each
+# family prefix alone, its blank included, and each edition text after a
+# prefix; the texts are the tests' own expectation, not the product's.
+expected=$source_dir/tests/expected
+mapfile -t prefixes < <(grep -o -E '"Windows [^"]*"' "$expected/expected_edition.cpp")
+code='\{(0x)?[0-9A-Fa-f]+, '
+mapfile -t editions < <(grep -o -E "$code\"[^\"]*\"\\}" "$expected/expected_edition.h" |
+                        sed 's/^[^"]*"//; s/"}$//' | sort -u)
+rows=$(grep -o -E "$code" "$expected/expected_edition.h" | wc -l)
+read_rows=$(grep -o -E "$code(nullptr|\"[^\"]*\")\\}" "$expected/expected_edition.h" | wc -l)
+if [ ${#prefixes[@]} -ne 2 ] || [ ${#editions[@]} -eq 0 ] || [ "$rows" -ne "$read_rows" ]; then
+  fail "cannot read the expected texts of $expected: ${#prefixes[@]} prefixes, ${#editions[@]} edition texts, $read_rows of $rows rows read"
+fi
+for prefix in "${prefixes[@]}"; do
+  grep -q -F -- "$prefix" "$readme" || fail "README.txt does not give the prefix alone, $prefix"
+done
+for edition in "${editions[@]}"; do
+  grep -q -F -e "${prefixes[0]%\"}$edition\"" -e "${prefixes[1]%\"}$edition\"" "$readme" ||
+    fail "README.txt does not give \"$edition\" as printed, after a prefix, between double quotes"
+done
+echo "README.txt and LICENSE.txt: Windows text; README.txt gives the ${#prefixes[@]} prefixes and ${#editions[@]} edition texts as printed"
+
 cp "$dist"/* "$unpacked/"
 (cd "$unpacked" && sha256sum -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS failed"
 listed=$(awk '{ print $2 }' "$dist/SHA256SUMS" | sort | tr '\n' ' ')
-[ "$listed" = "BUILDINFO $(basename "$zip") osedition.exe x64/osedition.exe " ] ||
-  fail "SHA256SUMS lists $listed"
+shipped=$( (echo BUILDINFO; basename "$zip"; unzip -Z1 "$zip") | sort | tr '\n' ' ')
+[ "$listed" = "$shipped" ] || fail "SHA256SUMS lists $listed, not $shipped"
 
 buildinfo=$dist/BUILDINFO
 cat "$buildinfo"
@@ -108,7 +160,9 @@ build_depends=$("$clone/tools/packages-of.sh" setup release)
 grep -qxF "Build-Depends: $build_depends" "$buildinfo" ||
   fail "BUILDINFO does not name what make release installs, $build_depends"
 packages=$(sed -n 's/^ \([^ ]*\) (= \(.*\))$/\1 \2/p' "$buildinfo")
-for needed in cmake zip binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 \
+# The awk that wrote the text files, as the release's PATH finds it.
+awk_package=$(dpkg-query -S "$(realpath "$(PATH=/usr/bin:/bin command -v awk)")" | cut -d: -f1)
+for needed in cmake zip "$awk_package" binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 \
               g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 \
               mingw-w64-common mingw-w64-i686-dev mingw-w64-x86-64-dev; do
   grep -q "^$needed " <<< "$packages" || fail "BUILDINFO does not list $needed"
@@ -138,6 +192,20 @@ expect_refusal() {
 echo edited >> "$clone/README.md"
 expect_refusal "an edited tracked file" no-dist README.md
 git -C "$clone" checkout -q -- README.md
+
+# A README.md that cannot be made into README.txt, committed.
+# name|the line added to README.md|what the refusal says
+unfit_readmes=(
+  "a source-only section without its end|<!-- source only: not ended -->|README.md, line $(($(wc -l < "$clone/README.md") + 1)): a source-only section without its end"
+  "another comment|<!-- a note -->|README.md, line $(($(wc -l < "$clone/README.md") + 1)): a comment, which Notepad would show"
+)
+for unfit in "${unfit_readmes[@]}"; do
+  IFS='|' read -r name line says <<< "$unfit"
+  echo "$line" >> "$clone/README.md"
+  own_git -C "$clone" commit -q -a -m "$name"
+  expect_refusal "a README.md with $name" no-dist "$says"
+  own_git -C "$clone" reset -q --hard HEAD~1
+done
 
 # git attributes of the checkout alone, not of the commit.
 attributes=$(git -C "$clone" rev-parse --git-path info/attributes)
