@@ -6,9 +6,11 @@
 # verdict being ctest's own exit status. A check that cannot run here (a
 # Windows program where 32-bit Wine cannot start, say) fails by itself,
 # unless ALLOW_SKIPS=1: then it skips, and ctest counts it as not run. The
-# run ends with the time each step took, the build included, what ctest
-# did not run in each preset, and the verdict: on failure, each test that
-# failed, with the first line of its output that says FAIL.
+# run ends with the time each step took, the build included, each test
+# that ctest did not run, with the first line of its output that says
+# SKIPPED, and the verdict: on failure, each test that failed, with the
+# first line of its output that says FAIL. Both lists are ctest's own
+# record of the run, the same on a terminal as in a file.
 set -u
 cd "$(dirname "$0")/.." || exit 1
 [ $# -gt 0 ] || { echo "usage: test.sh PRESET..." >&2; exit 2; }
@@ -34,19 +36,29 @@ timed() {
   return "$status"
 }
 
-# first_fail_lines LOG NAME...: for each test NAME, a line "NAME: " and the
-# first line of its output in ctest's LOG (LastTest.log) that says FAIL.
-first_fail_lines() {
-  local log=$1
-  shift
-  printf '%s\n' "$@" | awk '
+# first_lines WORD LOG NAME...: for each test NAME, a line "NAME: " and the
+# first line of its output in ctest's LOG (LastTest.log) that says WORD.
+first_lines() {
+  local word=$1 log=$2
+  shift 2
+  printf '%s\n' "$@" | awk -v word="$word" '
     NR == FNR { wanted[$0] = 1; next }
     /^[0-9]+\/[0-9]+ Test: / { name = $3; output = 0; next }
     /^Output:$/ { output = 1; next }
     /^<end of output>$/ { output = 0; next }
-    output && name in wanted && !(name in first) && /FAIL/ { first[name] = $0 }
-    END { for (name in wanted) print name ": " (name in first ? first[name] : "(no line of its output says FAIL)") }
+    output && name in wanted && !(name in first) && index($0, word) { first[name] = $0 }
+    END {
+      for (name in wanted)
+        print name ": " (name in first ? first[name] : "(no line of its output says " word ")")
+    }
   ' - "$log" | sort
+}
+
+# listed RECORD: the names of the tests in one of ctest's lists of this run
+# (LastTestsFailed.log, LastTestsDisabled.log: "NUMBER:NAME" a line), none
+# where ctest wrote no such list.
+listed() {
+  [ -f "$1" ] && sed 's/^[0-9]*://' "$1"
 }
 
 if ! timed build tools/build.sh "$@"; then
@@ -64,28 +76,35 @@ for preset in "$@"; do
              echo "   (the first Wine test creates the Wine prefix build/wine-prefix: about 20 s, minutes where 32-bit Wine is slow)" ;;
     win32) echo "   ($(tools/i386-pace.sh))" ;;
   esac
-  log=build/$preset/Testing/test-output.log
-  mkdir -p "build/$preset/Testing"
-  if ! timed "$preset" ctest --preset "$preset" --output-log "$log"; then
+  # What failed and what did not run, from ctest's own record of the run,
+  # not from its screen, which it colours on a terminal. ctest writes each
+  # list only where it names a test: an earlier run's goes first.
+  record=build/$preset/Testing/Temporary
+  rm -f "$record/LastTestsFailed.log" "$record/LastTestsDisabled.log"
+  # No test reads the terminal (Wine's cmd would wait on it for input).
+  if ! timed "$preset" ctest --preset "$preset" < /dev/null; then
     failed="$failed $preset"
-    # ctest's own list of the tests that failed, a test a line.
-    names=$(sed -n '/^The following tests FAILED:/,/^$/s/^[[:space:]]*[0-9]* - \([^ ]*\) .*/\1/p' "$log")
+    names=$(listed "$record/LastTestsFailed.log")
     if [ -n "$names" ]; then
       # shellcheck disable=SC2086 # test names hold no blank
-      failed_tests+=$(first_fail_lines "build/$preset/Testing/Temporary/LastTest.log" $names |
-                        sed "s/^/  $preset: /")$'\n'
+      failed_tests+=$(first_lines FAIL "$record/LastTest.log" $names | sed "s/^/  $preset: /")$'\n'
+    else
+      failed_tests+="  $preset: ctest named no test that failed (what it said is above)"$'\n'
     fi
   fi
-  # ctest's own list, a test a line below its heading.
-  these=$(sed -n '/^The following tests did not run:/,/^$/{/^\t/p}' "$log")
-  [ -n "$these" ] && not_run+="  $preset:"$'\n'"$these"$'\n'
+  # Skipped and disabled tests, ctest's "did not run", with why.
+  names=$(listed "$record/LastTestsDisabled.log")
+  if [ -n "$names" ]; then
+    # shellcheck disable=SC2086 # test names hold no blank
+    not_run+=$(first_lines SKIPPED "$record/LastTest.log" $names | sed "s/^/  $preset: /")$'\n'
+  fi
 done
 tools/wine-summary.sh
 echo "Time taken:"
 printf '%s' "$timings"
 
 if [ -n "$not_run" ]; then
-  echo "Not run, so not proven here (ctest --preset PRESET -V -R NAME shows why):"
+  echo "Not run, so not proven here (ctest --preset PRESET -V -R NAME shows all its output):"
   printf '%s' "$not_run"
 fi
 if [ -n "$failed" ]; then
