@@ -10,6 +10,9 @@
 set -u
 top=$(realpath "$(dirname "$0")/..")
 cd "$top" || exit 1
+# Nothing here reads the terminal: Wine's cmd, with the terminal on its
+# stdin, is its interactive shell, which waits for input.
+exec < /dev/null
 source tools/wine/wine-env.sh
 wine_use_prefix "$top/build/wine-prefix"
 # The timed runs start the 32-bit loader themselves.

@@ -14,6 +14,8 @@
 # when osedition printed another text than the one its rules give for what
 # the platform reported.
 set -u
+# Nothing here reads the terminal (see tools/bench.sh).
+exec < /dev/null
 top=$(dirname "$(realpath "$0")")/..
 [ -f "${1:-}" ] || { echo "show-run.sh: no program ${1:-}" >&2; exit 1; }
 [ -f "${2:-}" ] || { echo "show-run.sh: no probe ${2:-}" >&2; exit 1; }

@@ -56,7 +56,7 @@ check_status_and_stderr() {
 # run LABEL [ARGUMENT...]: one run, stdout into a file, checked.
 run() {
   local label=$1; shift
-  "$@" > "$scratch/stdout" 2> "$scratch/stderr"
+  "$@" < /dev/null > "$scratch/stdout" 2> "$scratch/stderr"
   check_status_and_stderr "$label" $?
   if ! cmp -s "$scratch/stdout" "$scratch/expected"; then
     fail "$label: stdout '$(visible "$scratch/stdout")', expected '$(visible "$scratch/expected")'"
@@ -70,10 +70,10 @@ if [ "$quick" -eq 0 ]; then
   run "format directives as arguments" "$@" '%s%s%s%n' '%x'
   run "a long argument" "$@" "$(printf 'A%.0s' {1..4000})"
   if [ "$closed_stdout" -eq 1 ]; then
-    "$@" >&- 2> "$scratch/stderr"
+    "$@" < /dev/null >&- 2> "$scratch/stderr"
     check_status_and_stderr "stdout closed" $?
   fi
-  "$@" > /dev/full 2> "$scratch/stderr"
+  "$@" < /dev/null > /dev/full 2> "$scratch/stderr"
   check_status_and_stderr "stdout on /dev/full" $?
 fi
 finish

@@ -17,9 +17,9 @@ skipped=0
 for pair in "osedition.exe $program32" "x64/osedition.exe $program64"; do
   read -r signed unsigned <<< "$pair"
   [ -s "$signed_dir/$signed" ] || { fail "no signed program $signed_dir/$signed"; continue; }
-  signed_output=$("${runner[@]}" "$signed_dir/$signed")
+  signed_output=$("${runner[@]}" "$signed_dir/$signed" < /dev/null)
   signed_status=$?
-  unsigned_output=$("${runner[@]}" "$unsigned")
+  unsigned_output=$("${runner[@]}" "$unsigned" < /dev/null)
   unsigned_status=$?
   if [ "$signed_status" -eq 77 ] || [ "$unsigned_status" -eq 77 ]; then
     skipped=1

@@ -57,7 +57,7 @@ declarations=$(grep -oE "xmlns(:[A-Za-z0-9_.-]+)?[[:space:]]*=[[:space:]]*[\"']$
 [ "$declarations" -eq 1 ] || fail "the namespace $v3 is declared $declarations times, expected once"
 
 # As Windows Vista reads it when it starts the program.
-got=$(cd "$(dirname "$program")" && "${runner[@]}" --windows vista "$probe" "$(basename "$program")")
+got=$(cd "$(dirname "$program")" && "${runner[@]}" --windows vista "$probe" "$(basename "$program")" < /dev/null)
 status=$?
 [ "$status" -eq 77 ] && skip "the probe cannot run on Wine here (the runner said why above)"
 got=${got//$'\r'/}

@@ -35,7 +35,7 @@ ProductVersion=$version"
 # Wine resolves in the program's folder; as Windows XP, the oldest Windows
 # the program runs on, reads it.
 got=$(cd "$(dirname "$program")" &&
-      "${runner[@]}" --windows winxp "$probe" "$(basename "$program")")
+      "${runner[@]}" --windows winxp "$probe" "$(basename "$program")" < /dev/null)
 status=$?
 [ "$status" -eq 77 ] && skip "the probe cannot run on Wine here (the runner said why above)"
 got=${got//$'\r'/}

@@ -85,7 +85,7 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/probe"
 cp "$probe" "$scratch/probe/osedition.exe" || exit 1
 "${runner[@]}" --windows "$version" "${also[@]}" "$scratch/probe/osedition.exe" \
-  > "$scratch/probe-answer" 2> "$scratch/probe-stderr"
+  < /dev/null > "$scratch/probe-answer" 2> "$scratch/probe-stderr"
 status=$?
 if [ "$status" -eq 77 ]; then
   cat "$scratch/probe-stderr"
@@ -183,7 +183,8 @@ for example in "${examples[@]}"; do
     for attempt in 1 2; do
       # shellcheck disable=SC2086 # the command is its words
       printed=$(cd "$scratch" &&
-                "${runner[@]}" --keep-version $command "$windows_folder\\$name" 2> "$scratch/stderr")
+                "${runner[@]}" --keep-version $command "$windows_folder\\$name" \
+                  < /dev/null 2> "$scratch/stderr")
       printed=${printed//$'\r'/}
       [ "$attempt" -eq 1 ] || break
       case $printed in

@@ -20,7 +20,7 @@ mkdir -p "$home/.wine/drive_c"
 echo "someone's settings" > "$home/.wine/user.reg"
 echo "someone's program" > "$home/.wine/drive_c/program.exe"
 before=$(snapshot "$home")
-said=$(HOME=$home WINEPREFIX=$home/.wine "$runner" --windows win10 cmd /c echo hello 2>&1 |
+said=$(HOME=$home WINEPREFIX=$home/.wine "$runner" --windows win10 cmd /c echo hello < /dev/null 2>&1 |
          grep -vE "$WINE_OWN_STDERR")
 said=${said//$'\r'/}
 [ "$said" = hello ] || fail "without --prefix: cmd printed '$said', expected 'hello'"
@@ -36,7 +36,7 @@ for case in "${refused[@]}"; do
   IFS='|' read -r name prefix make <<< "$case"
   bash -c "$make" _ "$prefix"
   before=$(snapshot "$prefix")
-  said=$("$runner" --prefix "$prefix" --windows win10 cmd /c echo hello 2>&1)
+  said=$("$runner" --prefix "$prefix" --windows win10 cmd /c echo hello < /dev/null 2>&1)
   status=$?
   if [ "$status" -eq 0 ]; then
     fail "$name: the run went ahead in $prefix"

@@ -28,7 +28,7 @@ cases=(
 for case in "${cases[@]}"; do
   IFS='|' read -r name words status must_print <<< "$case"
   read -ra words <<< "$words"
-  said=$(env -u OSEDITION_WINDOWS_VERSION "${runner[@]}" "${words[@]}" 2>&1)
+  said=$(env -u OSEDITION_WINDOWS_VERSION "${runner[@]}" "${words[@]}" < /dev/null 2>&1)
   got=$?
   said=${said//$'\r'/}
   if [ "$got" -ne "$status" ] || ! grep -qF -- "$must_print" <<< "$said"; then

@@ -3,7 +3,10 @@
 #   run-under-wine.sh [--prefix DIR] [--windows VERSION] [--also NAME]...
 #                     PROGRAM [ARGUMENT...]
 #   run-under-wine.sh [--prefix DIR] --keep-version PROGRAM [ARGUMENT...]
-# PROGRAM is a .exe file, or a Wine built-in such as cmd.
+# PROGRAM is a .exe file, or a Wine built-in such as cmd. It reads the
+# caller's stdin: give it /dev/null unless it is meant to read (Wine's cmd,
+# with a terminal on its stdin, is its interactive shell and waits for
+# input). Nothing else this script starts reads stdin.
 # VERSION (vista, win2008, winxp, ...; default $OSEDITION_WINDOWS_VERSION)
 # must be given: before PROGRAM starts, Wine is set, in one start of its
 # reg, to answer PROGRAM, and each program NAME that PROGRAM starts
@@ -99,7 +102,7 @@ set_versions() {
     done
   } > "$file"
   for attempt in 1 2; do
-    "$WINE64_LOADER" reg import "$file" > /dev/null 2> "$file.said"
+    "$WINE64_LOADER" reg import "$file" < /dev/null > /dev/null 2> "$file.said"
     status=$?
     [ "$status" -ne 0 ] || break
     if [ "$attempt" -eq 1 ]; then

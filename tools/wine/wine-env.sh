@@ -86,7 +86,7 @@ wine_start() {
 # True when this machine can start the 32-bit Wine loader.
 wine_i386_runs() {
   i386_prepare
-  "$WINE32_LOADER" --version >/dev/null 2>&1
+  "$WINE32_LOADER" --version < /dev/null > /dev/null 2>&1
 }
 
 # Prints the version of the installed qemu-i386 (10.0.2, say), or nothing
@@ -100,7 +100,7 @@ qemu_installed_version() {
 # flag the kernel keeps the binary it opened at registration, so after an
 # upgrade this is the old one until it is registered again.
 i386_qemu_version() {
-  QEMU_VERSION=1 "$WINE32_LOADER" 2>/dev/null | sed -n '1s/^qemu-i386 version \([0-9][0-9.]*\).*/\1/p'
+  QEMU_VERSION=1 "$WINE32_LOADER" < /dev/null 2> /dev/null | sed -n '1s/^qemu-i386 version \([0-9][0-9.]*\).*/\1/p'
 }
 
 # True when version $1 is 8 or newer. Older ones ignore Wine's address-space
@@ -274,7 +274,7 @@ wine_prefix_made() {
 wine_prefix_ensure() {
   local marker="$WINEPREFIX/.osedition-prefix"
   local wine_version made_by half
-  wine_version=$("$WINE64_LOADER" --version 2>/dev/null)
+  wine_version=$("$WINE64_LOADER" --version < /dev/null 2> /dev/null)
   # A complete prefix of this Wine with its 32-bit half needs no lock.
   prefix_marker_read "$marker"
   [ "$made_by" = "$wine_version" ] && [ "$half" = "32-bit half: yes" ] && return 0
@@ -302,12 +302,12 @@ wine_prefix_ensure() {
     wine_say "creating the Wine prefix $WINEPREFIX ($([ "$half" = yes ] && echo "with its 32-bit half" || echo "64-bit only: 32-bit Wine cannot start")): once, about 20 s, or minutes where 32-bit Wine is slow"
     echo creating > "$marker"
     # Not under a Wine server that still has the old prefix open.
-    "$(dirname "$WINE64_LOADER")/wineserver" -k 2>/dev/null
-    "$(dirname "$WINE64_LOADER")/wineserver" -w 2>/dev/null
+    "$(dirname "$WINE64_LOADER")/wineserver" -k < /dev/null 2> /dev/null
+    "$(dirname "$WINE64_LOADER")/wineserver" -w < /dev/null 2> /dev/null
     find "$WINEPREFIX" -mindepth 1 -maxdepth 1 ! -name .osedition-prefix -exec rm -rf {} +
     local started=$SECONDS
-    "$WINE64_LOADER" wineboot --init >/dev/null 2>&1
-    "$(dirname "$WINE64_LOADER")/wineserver" -w
+    "$WINE64_LOADER" wineboot --init < /dev/null > /dev/null 2>&1
+    "$(dirname "$WINE64_LOADER")/wineserver" -w < /dev/null
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       wine_say "wineboot did not create the prefix"
       exit 1
