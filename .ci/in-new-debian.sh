@@ -13,7 +13,8 @@
 # checkout SOURCE at COMMIT:
 # - root: root, logged in, in a checkout of root's (as in a container),
 #   runs make test, with the set-up installing every package, then make
-#   run;
+#   run, then make bench on a terminal (script, of util-linux), as a person
+#   at a terminal runs it: nothing it starts may wait on the terminal;
 # - person: root runs make deps in a checkout of root's, which must write
 #   nothing into it; then a person, made there, runs make test and make run
 #   in a clone of their own.
@@ -170,6 +171,9 @@ elif [ "$path" = root ]; then
     failed+=("root's make test")
   echo "== root: make run, in root's checkout"
   timed "root: make run" as_root_in "$roots_checkout" make run || failed+=("root's make run")
+  echo "== root: make bench, on a terminal, in root's checkout"
+  timed "root: make bench (on a terminal)" as_root_in "$roots_checkout" \
+    script -qec "make bench" /dev/null || failed+=("root's make bench on a terminal")
 else
   echo "== root: make deps, in root's checkout"
   timed "root: make deps" deps_in_roots_checkout || failed+=("root's make deps")
