@@ -20,7 +20,9 @@
 # the name VERSION: for a name it does not know (a typo, or one a newer
 # Wine dropped), Wine answers as its default version.
 # PROGRAM runs with no arguments, with arguments a script might pass, and
-# with stdout on a full device, and must print exactly the probe's text.
+# with stdout on a full device, and must print exactly the probe's text,
+# and nothing on stderr but Wine's and the runner's own lines
+# (WINE_OWN_STDERR, wine-env.sh).
 # --examples also runs the capture examples of README, the batch file
 # under Wine's cmd.exe and the VBScript under cscript, as an administrator
 # would: pasted into a script, after its first line (@echo off, Option

@@ -3,7 +3,8 @@
 # with a fake Wine loader, in a scratch folder of its own inside FOLDER:
 #   check_wine_start.sh FOLDER
 # A start that Wine could not make, saying it failed to map the shared user
-# data and nothing else, with exit status 1, is made once more; the
+# data and nothing else, with exit status 1, is made once more, and what
+# Wine and the runner said of it is not taken for the program's; the
 # program's own stdin, stdout and stderr are passed on, what Wine said
 # too, and its exit status returned. Any other failure is the program's and
 # is not run again, nor is a second failed start; nor is a run whose
@@ -56,6 +57,9 @@ for case in "${cases[@]}"; do
     fail "$name: $got_starts starts, exit status $got_status, stdout '$printed'; expected $starts, $status, '$stdout'"
   elif [ "$got_starts" -eq 2 ] && ! grep -q 'starting it once more' <<< "$said"; then
     fail "$name: the second start is not said: $said"
+  elif [ "$got_starts" -eq 2 ] && [ -n "$stdout" ] &&
+       [ "$(grep -vE "$WINE_OWN_STDERR" <<< "$said")" != "$(printf '%b' "${own:-own words}")" ]; then
+    fail "$name: what Wine and the runner said of the start made again is taken for the program's: $said"
   elif [ -n "$stdout" ] && [[ $said != *"$(printf '%b' "${own:-own words}")"* ]]; then
     fail "$name: the program's stderr is not passed on: $said"
   elif [ -n "$says" ] && ! grep -qF -- "$says" <<< "$said"; then

@@ -5,14 +5,15 @@
 # The run that sets the version (--windows) is the probe's, which must run
 # under the program's name, osedition.exe: it prints FAKE_PROBE_ANSWER, with
 # printf's escapes (%b), and FAKE_WINE_STDERR as what Wine said. A run with
-# --keep-version is the program's: it prints FAKE_PROGRAM_OUTPUT; or, where
-# it runs cmd or cscript, a README example's, whose Windows path (Z: and
-# the path, as Wine names it) comes last: it prints FAKE_EXAMPLE_OUTPUT,
-# or FAKE_EXAMPLE_MISSING_OUTPUT where no osedition.exe is beside the
-# example, each with printf's escapes (%b); but FAKE_EXAMPLE_FIRST_OUTPUT,
-# nothing by default, in the first FAKE_EXAMPLE_FIRST_RUNS of them (counted
-# in the file fake-example-runs of the folder it runs in): Wine's scripting
-# host has once printed nothing.
+# --keep-version is the program's: it prints FAKE_PROGRAM_OUTPUT, and
+# FAKE_PROGRAM_STDERR (with printf's escapes) on stderr; or, where it runs
+# cmd or cscript, a README example's, whose Windows path (Z: and the path,
+# as Wine names it) comes last: it prints FAKE_EXAMPLE_OUTPUT, or
+# FAKE_EXAMPLE_MISSING_OUTPUT where no osedition.exe is beside the example,
+# each with printf's escapes (%b); but FAKE_EXAMPLE_FIRST_OUTPUT, nothing by
+# default, in the first FAKE_EXAMPLE_FIRST_RUNS of them (counted in the
+# file fake-example-runs of the folder it runs in): Wine's scripting host
+# has once printed nothing.
 # With FAKE_WINE_STATUS=77, no run can run here.
 [ "${FAKE_WINE_STATUS:-0}" = 77 ] && { echo "[wine] cannot run $* here: faked" >&2; exit 77; }
 sets=0
@@ -39,7 +40,8 @@ if [ "$sets" -eq 0 ]; then
         output=${FAKE_EXAMPLE_MISSING_OUTPUT:-}
       fi
       [ -z "$output" ] || printf '%b\r\n' "$output" ;;
-    *) printf '%s' "${FAKE_PROGRAM_OUTPUT:-}" 2>/dev/null ;;
+    *) printf '%s' "${FAKE_PROGRAM_OUTPUT:-}" 2>/dev/null
+       printf '%b' "${FAKE_PROGRAM_STDERR:-}" >&2 ;;
   esac
   exit 0
 fi

@@ -21,11 +21,23 @@ QEMU_I386=/usr/bin/qemu-i386
 BINFMT_DIR=${OSEDITION_BINFMT_DIR:-/proc/sys/fs/binfmt_misc}
 QEMU_ENTRY=$BINFMT_DIR/qemu-i386
 
-# What Wine, qemu and these scripts themselves write to stderr, as opposed to
-# the Windows program they run: a regular expression for grep -E matching
-# "[wine] ..." from here, Wine's "wine: ..." notices and its debug channels
-# ("0024:fixme:...").
-WINE_OWN_STDERR='^(\[wine\] |wine: |([0-9a-f]{4}:)?(fixme|err|warn|trace):|qemu-i386: )'
+# What Wine and these scripts themselves may write to stderr as a program
+# runs, as opposed to the program: a regular expression for grep -E matching
+# the lines of the channels that WINEDEBUG turns on ("0024:err:ver:...",
+# read from WINEDEBUG itself), and the line that says a program is started
+# once more (see wine_start). Any other line is the program's, and so are
+# Wine's look-alikes ("wine: ...", "fixme:...", "qemu-i386: ..."): in the
+# runs of the tests, Wine's loader says nothing else as a program starts,
+# but for the line of a start it could not make, which is of the virtual
+# channel.
+wine_channels=""
+IFS=, read -ra wine_debug_settings <<< "$WINEDEBUG"
+for wine_debug_setting in "${wine_debug_settings[@]}"; do
+  [[ $wine_debug_setting =~ ^([a-z]+)\+([a-z0-9_]+)$ ]] &&
+    wine_channels+="${wine_channels:+|}${BASH_REMATCH[1]}:${BASH_REMATCH[2]}"
+done
+WINE_OWN_STDERR="^(([0-9a-f]{4,}:)?($wine_channels):|\\[wine\\] Wine could not start .+: it failed to map the shared user data; starting it once more\$)"
+unset wine_channels wine_debug_settings wine_debug_setting
 
 # wine_use_prefix DIR: Wine works in the prefix DIR, and keeps its menu
 # entries and file associations there too (winemenubuilder writes them
