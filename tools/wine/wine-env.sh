@@ -268,7 +268,7 @@ prefix_marker_read() {
 wine_prefix_made() {
   local made_by half
   prefix_marker_read "$WINEPREFIX/.osedition-prefix"
-  [ "$made_by" = "$("$WINE64_LOADER" --version 2>/dev/null)" ] &&
+  [ "$made_by" = "$("$WINE64_LOADER" --version < /dev/null 2> /dev/null)" ] &&
     { [ "$half" = "32-bit half: yes" ] || ! wine_i386_runs; }
 }
 
