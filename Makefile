@@ -10,6 +10,13 @@ JOBS := $(shell nproc)
 MAKEFLAGS += --no-print-directory
 SHELL := /bin/bash
 
+# A control character in the checkout's path: a shell that takes the path
+# from a command drops a line break at its end, and so names another
+# folder. Told before anything else runs.
+ifneq ($(shell pwd -P | LC_ALL=C tr -cd '[:cntrl:]' | wc -c),1)
+$(error osedition cannot be built in a folder whose path holds a control character (a line break, a tab...); move the checkout to a path without one)
+endif
+
 # CMake cannot configure a build in a folder whose path holds one of these
 # characters, and Wine cannot run a program there when it holds * or ?;
 # every command stops at once, saying so. (Blanks, apostrophes and the like
@@ -23,34 +30,31 @@ endif
 # Root installs, a person builds. Every command, make deps too, runs as the
 # checkout's owner alone, and stops at once, before it touches anything,
 # anywhere else: make in another user's checkout would run that user's
-# files, as root too. Root makes only in a checkout of root's (a container,
-# CI), which no one else may write into, nor rename or replace with a
-# folder on its way (tools/changeable-by-others.sh); its make deps, in a
-# checkout of its own, installs what every checkout needs. build/ is a
-# folder of the checkout's own, never a link, and holds nothing of another
-# user's (an older osedition let root make in a person's checkout); two
-# levels of it are looked at, where such a run left files.
+# files, as root too. Each guard below refuses where it cannot tell.
 user_id := $(shell id -u)
-ifneq ($(shell stat -c %u .),$(user_id))
+ifneq ($(shell stat -c %u .),$(or $(user_id),unknown))
 owner := $(shell stat -c %U .)
 $(error this checkout belongs to $(owner): make here as $(owner), or in a clone of your own (make deps as root in a checkout of root's))
 endif
+# build/ is a folder of the checkout's own, never a link.
 ifneq ($(shell [ -L build ] && echo link),)
 $(error build here is a link to $(shell readlink build), and make works only in a build/ folder of the checkout's own: remove the link, then make again)
 endif
 ifeq ($(user_id),0)
-ifneq ($(shell find . build -maxdepth 0 -perm /022 2>/dev/null),)
-$(error root makes only in a checkout that no one else may write into, and this one (or its build/) may be written into by others: chmod go-w it, or make in a clone of root's own)
+# Root makes only in a checkout of root's (a container, CI) that no one
+# else can change: not a file of it, build/ and .git too (whose hooks git
+# runs), nor a folder on its way from / (see the script).
+changeable := $(shell bash tools/changeable-by-others.sh --within . 2>&1 || echo "tools/changeable-by-others.sh could not tell (exit status $$?)")
+ifneq ($(changeable),none)
+$(error root makes only in a checkout that no other user can change, and here $(or $(changeable),tools/changeable-by-others.sh told nothing): make in a clone of root's own elsewhere)
 endif
-changeable := $(shell tools/changeable-by-others.sh .)
-ifneq ($(changeable),)
-$(error root makes only in a checkout that no other user can change, and here $(changeable): make in a clone of root's own elsewhere)
-endif
-endif
-stranger := $(shell find build -maxdepth 2 ! -user $(user_id) -printf '%u\n' -quit 2>/dev/null)
-left_by_root := , left by an older osedition that let root make in a person's checkout
+else
+# A person's checkout holds only the person's files: an older osedition
+# let root make in a person's checkout, and left root's files in build/.
+stranger := $(shell find . ! -user $(user_id) -printf '%p belongs to %u' -quit 2>&1 || echo "find could not tell")
 ifneq ($(stranger),)
-$(error build/ here holds files of $(stranger)'s$(if $(filter root,$(stranger)),$(left_by_root)): remove build/ as root, then make again)
+$(error $(stranger): make works only in a checkout whose files are all yours; have that user remove it$(if $(filter ./build/%,$(stranger)), or build/ (an older osedition let root make in a person's checkout)), then make again)
+endif
 endif
 
 # What make is given for these reaches the scripts as data, in the
@@ -120,7 +124,7 @@ $(locked_commands):
 # names itself in lock_held_by.
 ifneq ($(filter locked-%,$(MAKECMDGOALS)),)
 held_by := $(filter $(locked_commands),$(lock_held_by))
-ifeq ($(shell flock -n build/make.lock true 2>/dev/null && echo free),free)
+ifneq ($(shell flock -n -E 75 8 2>/dev/null 8< build/make.lock; echo $$?),75)
 held_by :=
 endif
 ifneq ($(words $(held_by)),1)
@@ -180,7 +184,7 @@ locked-lint:
 	@tools/ensure-packages.sh lint
 	@tools/lint.sh
 
-# Everything in build/ but the lock that this run holds: build/ is the
-# builds' own folder, never a link (see above).
+# Everything in build/ but the lock that this run holds and what lies on
+# another mount, which it names.
 locked-clean:
-	@find build -mindepth 1 -maxdepth 1 ! -name make.lock -exec rm -rf {} +
+	@tools/clean.sh

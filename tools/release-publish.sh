@@ -70,7 +70,7 @@ check_dist() {
       die "$folder belongs to $(stat -c %U "$folder"), with mode $(stat -c %a "$folder"): root's release goes only into a folder of root's that no one else may write into; name another DIST folder"
     fi
     why=$("$here/changeable-by-others.sh" "$folder") || die "cannot read the folders above $folder"
-    [ -z "$why" ] ||
+    [ "$why" = none ] ||
       die "$why: another user could swap a folder on the way to $dist for a link, and root's release must not go there; name another DIST folder"
   fi
   [ "$folder" = "$dist" ] || return 0

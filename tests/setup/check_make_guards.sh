@@ -13,18 +13,24 @@
 # - A build that is a link stops every command at once, make clean too,
 #   and leaves the folder it names as it was, a shared folder that holds
 #   other users' files say.
-# - Root's make stops at once in a checkout, or a build/, that others may
-#   write into, or in a folder that others may write into.
+# - Root's make stops at once where another user could change what it
+#   runs or reads: a folder or file of the checkout, build/ and .git
+#   included, that others may write into, or of another user's; a folder
+#   on its way from / that others may write into. It stops so too where
+#   the script that looks at the folders cannot run, or tells nothing.
 # - Values given to make, on its command line and in the environment,
 #   reach the script as data, as written.
 # - A checkout whose path holds * or ? stops at once, naming the character,
-#   and makes nothing.
+#   and makes nothing; so does one whose path holds a control character,
+#   a line break at its end say, which a shell would drop.
 # - A second make waits for the one that holds build/make.lock, saying
 #   which it waits for (the line the holder wrote), and then runs. It
 #   writes its own line through the descriptor that holds the lock, which
 #   no one else may read: a link put in the lock's place meanwhile takes
 #   nothing.
-# - A locked- rule run by hand is refused.
+# - A locked- rule run by hand is refused, with no build/ too.
+# - make clean leaves a mount point in build/ as it is, with all it holds,
+#   and names it; it removes nothing where it cannot read the mounts.
 # Where the tests run as root, the other user is nobody, in checkouts in a
 # folder of the system's that nobody may enter only for its own runs.
 # Otherwise root is the tester in a user namespace, where whatever belongs
@@ -120,7 +126,7 @@ if [ "$(id -u)" -eq 0 ]; then
     "this checkout belongs to root: make here as root, or in a clone of your own" \
     "$roots" "${as_person[@]}" env -C "$roots" make clean
   stops "nobody's make clean where build/ holds files of root's" \
-    "build/ here holds files of root's" "$persons/build" \
+    "./build/win32 belongs to root: make works only in a checkout whose files are all yours" "$persons/build" \
     "${as_person[@]}" env -C "$persons" make clean
   chmod 700 "$person_scratch"
 else
@@ -137,35 +143,73 @@ else
   stops "root's make clean in nobody's checkout (/, in a user namespace)" \
     "this checkout belongs to nobody: make here as nobody, or in a clone of your own" \
     /build "${as_root[@]}" env -C / make -f "$checkout/Makefile" clean
-  # Files of another user's in build/: a folder of the system's, mounted
-  # in a namespace of the tester's own.
-  mkdir -p "$checkout/build/win32"
-  # shellcheck disable=SC2016 # for the shell in the namespace
-  stops "make clean where build/ holds files of another user's (in a user namespace)" \
-    "build/ here holds files of nobody's" "$checkout/build" \
-    unshare --map-root-user --mount bash -c 'mount --bind /usr "$1/build/win32" && env -C "$1" make clean' \
-    _ "$checkout"
 fi
 
-# Root's checkout, or its build/, that others may write into: they could
-# change what root's make runs, or swap a name in build/ for a link.
-for open_folder in . build; do
-  checkout=$scratch/open-$open_folder
+# Root's checkout that holds a file or folder of another user's, who could
+# change it: nobody's where the tests run as root; otherwise a file or
+# folder of the system's mounted on it, in a namespace of the tester's own.
+roots_refusal="root makes only in a checkout that no other user can change, and here"
+for foreign_path in tools/ensure-packages.sh build/win32; do
+  checkout=$scratch/foreign-${foreign_path//\//-}
   copy_checkout "$checkout"
-  mkdir "$checkout/build" && chmod o+w "$checkout/$open_folder"
-  stops "root's make clean where $open_folder may be written into by others" \
-    "root makes only in a checkout that no one else may write into" "$checkout" \
+  mkdir -p "$checkout/build/win32"
+  whole=$(realpath "$checkout/$foreign_path")
+  if [ ${#as_person[@]} -ne 0 ]; then
+    chown nobody "$checkout/$foreign_path" || exit 1
+    stops "root's make clean where $foreign_path is nobody's" "$roots_refusal $whole belongs to nobody" \
+      "$checkout" env -C "$checkout" make clean
+  else
+    system_path=/etc/passwd
+    [ ! -d "$checkout/$foreign_path" ] || system_path=/usr
+    # shellcheck disable=SC2016 # for the shell in the namespace
+    stops "root's make clean where $foreign_path is another user's (in a user namespace)" \
+      "$roots_refusal $whole belongs to nobody" "$checkout" \
+      unshare --map-root-user --mount bash -c 'mount --bind "$2" "$1/$3" && env -C "$1" make clean' \
+      _ "$checkout" "$system_path" "$foreign_path"
+  fi
+done
+
+# Root's checkout where others may write into a folder or file of it: they
+# could change what root's make runs, swap a name in build/ for a link, or
+# put a hook in .git, which git runs. A link's own mode (777) means nothing.
+# path|its mode
+cases=(".|757" "build|775" "tools|777" "tools/ensure-packages.sh|757"
+       "build/host/CMakeCache.txt|646" ".git/hooks|777")
+for case in "${cases[@]}"; do
+  IFS='|' read -r open_path mode <<< "$case"
+  checkout=$scratch/open-${open_path//\//-}
+  copy_checkout "$checkout"
+  mkdir -p "$checkout/build/host" "$checkout/.git/hooks" && touch "$checkout/build/host/CMakeCache.txt" &&
+    ln -s ../../tools "$checkout/build/host/link" && chmod "$mode" "$checkout/$open_path" || exit 1
+  whole=$(realpath "$checkout/$open_path")
+  stops "root's make clean where $open_path has mode $mode" \
+    "$roots_refusal $whole may be written into by others (mode $mode)" "$checkout" \
     "${as_root[@]}" env -C "$checkout" make clean
 done
 
 # Root's checkout in a folder that others may write into: they could swap
-# it for a folder of their own while root's make runs.
+# it for a folder of their own while root's make runs. The script that
+# says so is run by bash, and its silence is no answer: where it is empty
+# or missing, make stops too.
 mkdir -m 0777 "$scratch/open"
-checkout=$scratch/open/checkout
-copy_checkout "$checkout"
-stops "root's make clean in a checkout in a folder that others may write into" \
-  "root makes only in a checkout that no other user can change, and here $checkout sits in" \
-  "$checkout" "${as_root[@]}" env -C "$checkout" make clean
+open=$(realpath "$scratch/open")
+# the script's state|the command that makes it so|what root's make says
+#   (CHECKOUT: the checkout's path)
+cases=(
+  "as it is|:|$roots_refusal CHECKOUT sits in $open, which others may write into (mode 777)"
+  "not executable|chmod -x tools/changeable-by-others.sh|$roots_refusal CHECKOUT sits in $open, which others may write into (mode 777)"
+  "empty|: > tools/changeable-by-others.sh|$roots_refusal tools/changeable-by-others.sh told nothing:"
+  "missing|rm tools/changeable-by-others.sh|tools/changeable-by-others.sh could not tell (exit status 127):"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r state making must_say <<< "$case"
+  checkout=$open/checkout-${state// /-}
+  copy_checkout "$checkout"
+  env -C "$checkout" bash -c "$making" || exit 1
+  stops "root's make clean in a folder that others may write into, its script $state" \
+    "${must_say//CHECKOUT/$checkout}" "$checkout" \
+    "${as_root[@]}" env -C "$checkout" make clean
+done
 
 # Values given to make reach the script as data, as written: on make's
 # command line, where make drops leading blanks, and in the environment,
@@ -209,6 +253,19 @@ for character in '*' '?'; do
   checkout="$scratch/path with $character in it"
   copy_checkout "$checkout"
   stops "a path with $character" "holds the character $character:" "$checkout" env -C "$checkout" make clean
+done
+
+# Control characters in the checkout's path, as root: a line break at its
+# end, beside a checkout of the same name without it, which a shell that
+# takes the path from a command would name instead; a line break within; a
+# tab; \001 and DEL. Neither is changed, and no build/ is made.
+control=$scratch/control
+copy_checkout "$control/checkout"
+for path in $'checkout\n' $'line\nbreak' $'a\ttab' $'start\001of-heading' $'delete\177'; do
+  copy_checkout "$control/$path"
+  stops "root's make clean in a checkout named ${path@Q}" \
+    "osedition cannot be built in a folder whose path holds a control character" \
+    "$control" "${as_root[@]}" env -C "$control/$path" make clean
 done
 
 # The lock, held by another run for a second and a half, which wrote its
@@ -272,13 +329,63 @@ else
 fi
 
 # A locked- rule run by hand, without the lock, even where it names a
-# command as holding it: refused, and nothing removed.
-checkout=$scratch/by-hand
-copy_checkout "$checkout"
-mkdir "$checkout/build" && touch "$checkout/build/left-by-a-build" "$checkout/build/make.lock"
-for arguments in "locked-clean" "locked-clean lock_held_by=clean"; do
-  # shellcheck disable=SC2086 # one argument a word
-  stops "make $arguments without the lock" "which take the checkout's lock: make clean" \
-    "$checkout/build" env -C "$checkout" make $arguments
+# command as holding it: refused, and nothing removed; with no build/,
+# where the lock cannot be opened, nothing made.
+for build in with without; do
+  checkout=$scratch/by-hand-$build
+  copy_checkout "$checkout"
+  if [ "$build" = with ]; then
+    mkdir "$checkout/build" && touch "$checkout/build/left-by-a-build" "$checkout/build/make.lock"
+  fi
+  for arguments in "locked-clean" "locked-clean lock_held_by=clean"; do
+    # shellcheck disable=SC2086 # one argument a word
+    stops "make $arguments without the lock, $build build/" "which take the checkout's lock: make clean" \
+      "$checkout" env -C "$checkout" make $arguments
+  done
 done
+
+# make clean where folders are mounted in build/ (in a mount namespace of
+# the test's own, as root): on build/keep, deeper, and on a folder whose
+# name holds a blank, which the kernel's list of mounts writes as \040.
+# Each is left as it is, with what it holds, and named; the folders on the
+# way to one are kept, and the rest of build/ is removed.
+checkout=$scratch/mounted
+copy_checkout "$checkout"
+mkdir -p "$checkout/build/keep" "$checkout/build/a/b/kept folder" "$checkout/build/host" "$scratch/bound" &&
+  touch "$checkout/build/host/CMakeCache.txt" "$checkout/build/a/left" && echo kept > "$scratch/bound/file" || exit 1
+# shellcheck disable=SC2016 # for the shell in the namespace
+said=$("${as_root[@]}" unshare --mount bash -c 'for point in keep "a/b/kept folder"; do
+         mount --bind "$2" "$1/build/$point" || exit 1
+       done
+       env -C "$1" make clean' _ "$checkout" "$scratch/bound" 2>&1 < /dev/null)
+status=$?
+left=$(find "$checkout/build" -mindepth 1 -printf '%P\n' | sort | paste -sd ,)
+expected_left="a,a/b,a/b/kept folder,keep,make.lock"
+expected_said="make clean: left build/a/b/kept folder as it is: a mount point (umount it, and make clean removes it)
+make clean: left build/keep as it is: a mount point (umount it, and make clean removes it)"
+if [ "$status" -ne 0 ] || [ "$(cat "$scratch/bound/file" 2>&1)" != kept ]; then
+  fail "make clean with folders mounted in build/: exit status $status, the mounted folder's file: $(cat "$scratch/bound/file" 2>&1); said: $said"
+elif [ "$left" != "$expected_left" ]; then
+  fail "make clean with folders mounted in build/ left $left, expected $expected_left"
+elif [ "$said" != "$expected_said" ]; then
+  fail "make clean with folders mounted in build/ did not name them: $said"
+else
+  echo "make clean with folders mounted in build/: left their files and the folders on their way; said: $said"
+fi
+
+# make clean's script where it cannot read the mounts (an empty /proc, in
+# a mount namespace; root's make stops before, as its guard's script then
+# cannot run): it stops, and removes nothing.
+checkout=$scratch/no-mounts
+copy_checkout "$checkout"
+mkdir -p "$checkout/build/host" && touch "$checkout/build/host/CMakeCache.txt" || exit 1
+# shellcheck disable=SC2016 # for the shell in the namespace
+said=$("${as_root[@]}" unshare --mount bash -c 'mount -t tmpfs none /proc && env -C "$1" tools/clean.sh' \
+  _ "$checkout" 2>&1 < /dev/null)
+status=$?
+if [ "$status" -eq 0 ] || [ ! -e "$checkout/build/host/CMakeCache.txt" ] || [[ $said != *mountinfo* ]]; then
+  fail "make clean where it cannot read the mounts: exit status $status, build/host: $(ls "$checkout/build/host" 2>&1); said: $said"
+else
+  echo "make clean where it cannot read the mounts: stops, and removes nothing: $said"
+fi
 finish
