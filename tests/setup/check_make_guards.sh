@@ -8,8 +8,9 @@
 #   person's checkout, and a person in root's. Root's make stops so even
 #   while another run holds the person's lock, and once that is a link of
 #   the person's to a file of root's, which is left as it was.
-# - A build/ that holds another user's files stops the command at once,
-#   saying whose they are, and is left as it was.
+# - A person's checkout that holds another user's file, in build/ say,
+#   stops the command at once, naming it and whose it is, and is left as
+#   it was.
 # - A build that is a link stops every command at once, make clean too,
 #   and leaves the folder it names as it was, a shared folder that holds
 #   other users' files say.
