@@ -58,6 +58,8 @@ cases=(
   "set-up's qemu: no codename|\"\$3\"/tools/install-qemu.sh"
   "folders another user could change: no folder|\"\$3\"/tools/changeable-by-others.sh"
   "folders another user could change: a folder that is not there|\"\$3\"/tools/changeable-by-others.sh \"\$1/missing\""
+  "folders another user could change, within: a folder that is not there|\"\$3\"/tools/changeable-by-others.sh --within \"\$1/missing\""
+  "make clean: no build/ folder|cd \"\$1\" && \"\$3\"/tools/clean.sh"
   "folders another user could change, its test: no checkout|\"\$2\"/setup/check_changeable_by_others.sh \"\$1/no-checkout\" \"\$1/changeable\""
   "make lint's ShellCheck step's test: no checkout|\"\$2\"/checks/check_lint_scripts.sh \"\$1/no-checkout\" \"\$1/lint\""
   "make run's escapes' test: no checkout|\"\$2\"/checks/check_show_run.sh \"\$1/no-checkout\" \"\$1/show-run\""
