@@ -33,7 +33,7 @@ make_scratch "$2"
 
 checkout=$scratch/checkout
 mkdir -p "$checkout/tools"
-cp "$source_dir/Makefile" "$source_dir"/tools/{test,build,configure,wine-summary}.sh \
+cp "$source_dir/Makefile" "$source_dir"/tools/{test,build,configure,wine-summary,changeable-by-others}.sh \
   "$checkout/tools/" || exit 1
 mv "$checkout/tools/Makefile" "$checkout/"
 printf '#!/bin/sh\necho "lint: no findings"\n' > "$checkout/tools/lint.sh"
