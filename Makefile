@@ -12,7 +12,7 @@ SHELL := /bin/bash
 
 # A control character in the checkout's path: a shell that takes the path
 # from a command drops a line break at its end, and so names another
-# folder. Told before anything else runs.
+# folder. Told first, before anything of the checkout runs.
 ifneq ($(shell pwd -P | LC_ALL=C tr -cd '[:cntrl:]' | wc -c),1)
 $(error osedition cannot be built in a folder whose path holds a control character (a line break, a tab...); move the checkout to a path without one)
 endif
