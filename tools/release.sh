@@ -137,11 +137,13 @@ folder=$source awk '{ sub(/^[^ ]* /, ""); print ENVIRON["folder"] "/" $0 }' "$sc
 # .txt (the caller's). Left out: the sections that concern the source alone, from a
 # line "<!-- source only ..." to "<!-- end of source only -->", and the
 # lines "<!-- example: NAME -->" by which the tests find the examples that
-# they run. Any other "<!--" would show as written, so it is refused.
+# they run. Any other "<!--" would show as written, so it is refused; so is
+# a carriage return, which would end a line with CR CR LF.
 windows_text() {
   # shellcheck disable=SC2016 # awk's program, in which $0 is awk's
   (cd "$source" && isolated awk '
     function refuse(why) { if (wrong == "") wrong = FILENAME ", line " FNR ": " why }
+    /\r/ { refuse("a carriage return; the release ends each line with CR LF itself") }
     /^<!-- source only/ {
       if (source_only) refuse("a source-only section inside another")
       source_only = 1

@@ -195,9 +195,12 @@ git -C "$clone" checkout -q -- README.md
 
 # A README.md that cannot be made into README.txt, committed.
 # name|the line added to README.md|what the refusal says
+added_line="README.md, line $(($(wc -l < "$clone/README.md") + 1))"
 unfit_readmes=(
-  "a source-only section without its end|<!-- source only: not ended -->|README.md, line $(($(wc -l < "$clone/README.md") + 1)): a source-only section without its end"
-  "another comment|<!-- a note -->|README.md, line $(($(wc -l < "$clone/README.md") + 1)): a comment, which Notepad would show"
+  "a source-only section without its end|<!-- source only: not ended -->|$added_line: a source-only section without its end"
+  "the end of a source-only section alone|<!-- end of source only -->|$added_line: the end of a source-only section that did not begin"
+  "another comment|see <!-- a note -->|$added_line: a comment, which Notepad would show"
+  "a line ended by CR LF|a line from a Windows editor"$'\r'"|$added_line: a carriage return"
 )
 for unfit in "${unfit_readmes[@]}"; do
   IFS='|' read -r name line says <<< "$unfit"
