@@ -18,15 +18,18 @@
 #   before Windows 10 needs: LICENSE.txt is the source's LICENSE so, and
 #   README.txt the source's README.md with lines left out. That README, the
 #   administrators', must give every text the program prints, as printed
-#   (the tests' own expected texts, tests/expected), name Windows Server
+#   (the tests' own expected texts, tests/expected), and, between double
+#   quotes, no text beginning as a prefix does that it never prints, name
+#   Windows Server
 #   2008 R2, show no "<!--" and say nothing of the build and its tests, not
 #   make run nor make test, which the source's README.md names. Beside the
 #   unpacked files, `sha256sum -c SHA256SUMS` must pass, and SHA256SUMS
 #   must list every file of the zip. BUILDINFO must name the commit, its
 #   time, the environment and the installed versions of the packages that
 #   made the programs and the text files.
-# - A README.md whose section for the source alone does not end, or that
-#   holds another comment, which Notepad would show, a tree with an edited
+# - A README.md whose section for the source alone does not end, or ends
+#   without beginning, or that holds another comment, which Notepad would
+#   show, or a carriage return, a tree with an edited
 #   tracked file, or with git attributes that change
 #   what git archive writes out of the commit, and a DIST_DIR holding
 #   anything but a release's files (a file, or a folder named as a
@@ -141,7 +144,20 @@ for edition in "${editions[@]}"; do
   grep -q -F -e "${prefixes[0]%\"}$edition\"" -e "${prefixes[1]%\"}$edition\"" "$readme" ||
     fail "README.txt does not give \"$edition\" as printed, after a prefix, between double quotes"
 done
-echo "README.txt and LICENSE.txt: Windows text; README.txt gives the ${#prefixes[@]} prefixes and ${#editions[@]} edition texts as printed"
+# And no text that it never prints: every text between double quotes that
+# begins as a prefix does is a prefix alone, or a prefix and an edition text.
+printable=$(for prefix in "${prefixes[@]}"; do
+              echo "$prefix"
+              for edition in "${editions[@]}"; do echo "${prefix%\"}$edition\""; done
+            done)
+stems=("${prefixes[@]% \"}")
+quoted_texts=0
+while IFS= read -r quoted; do
+  quoted_texts=$((quoted_texts + 1))
+  grep -q -x -F -e "$quoted" <<< "$printable" ||
+    fail "README.txt gives $quoted, a text the program never prints"
+done < <(tr -d '\r' < "$readme" | grep -o -E "($(IFS='|'; echo "${stems[*]}"))[^\"]*\"" | sort -u)
+echo "README.txt and LICENSE.txt: Windows text; README.txt gives the ${#prefixes[@]} prefixes and ${#editions[@]} edition texts as printed; each of its $quoted_texts texts between double quotes that begin as a prefix does is one the program prints"
 
 cp "$dist"/* "$unpacked/"
 (cd "$unpacked" && sha256sum -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS failed"
