@@ -16,7 +16,8 @@
 #   its programs must be PROGRAM32 and PROGRAM64, the builds the other tests
 #   ran. Every other file of it must end each line with CR LF, as Notepad
 #   before Windows 10 needs: LICENSE.txt is the source's LICENSE so, and
-#   README.txt the source's README.md with lines left out. That README, the
+#   README.txt the source's README.md without its sections for the source
+#   alone and the tests' markers, and no other line. That README, the
 #   administrators', must give every text the program prints, as printed
 #   (the tests' own expected texts, tests/expected), and, between double
 #   quotes, no text beginning as a prefix does that it never prints, name
@@ -111,9 +112,13 @@ done < <(find "$unpacked" -type f ! -name '*.exe' -print0)
 readme=$unpacked/README.txt
 tr -d '\r' < "$unpacked/LICENSE.txt" | cmp -s - "$source_dir/LICENSE" ||
   fail "LICENSE.txt is not the source's LICENSE"
-added=$(tr -d '\r' < "$readme" | diff --old-line-format='%L' --new-line-format='' \
-          --unchanged-line-format='' - "$source_dir/README.md")
-[ -z "$added" ] || fail "README.txt holds lines that the source's README.md has not: $added"
+# README.txt is README.md without its sections for the source alone and the
+# tests' markers: no other line left out, none added.
+differs=$(diff <(sed '/^<!-- source only/,/^<!-- end of source only -->$/d
+                      /^<!-- example: [^ ]* -->$/d' "$source_dir/README.md") \
+               <(tr -d '\r' < "$readme"))
+[ -z "$differs" ] ||
+  fail "README.txt is not the source's README.md without its sections for the source alone and the tests' markers: $differs"
 # The README is the administrators': nothing of how the program is built
 # and tested, and no comment, which Notepad would show.
 build_talk=$(grep -n -i -E 'binfmt|qemu|flock|debootstrap|ctest|apt-get|make (run|test|deps)' "$readme")
