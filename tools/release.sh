@@ -138,12 +138,16 @@ folder=$source awk '{ sub(/^[^ ]* /, ""); print ENVIRON["folder"] "/" $0 }' "$sc
 # line "<!-- source only ..." to "<!-- end of source only -->", and the
 # lines "<!-- example: NAME -->" by which the tests find the examples that
 # they run. Any other "<!--" would show as written, so it is refused; so is
-# a carriage return, which would end a line with CR CR LF.
+# a carriage return, which would end a line with CR CR LF, and any byte
+# outside ASCII's printable characters and the tab: a file without a byte
+# order mark may be read in the machine's own code page (by Notepad, and by
+# cmd's type in the console's), where UTF-8 shows as other characters.
 windows_text() {
   # shellcheck disable=SC2016 # awk's program, in which $0 is awk's
   (cd "$source" && isolated awk '
     function refuse(why) { if (wrong == "") wrong = FILENAME ", line " FNR ": " why }
     /\r/ { refuse("a carriage return; the release ends each line with CR LF itself") }
+    /[^\t -~\r]/ { refuse("a character outside ASCII, which Notepad may show as others") }
     /^<!-- source only/ {
       if (source_only) refuse("a source-only section inside another")
       source_only = 1

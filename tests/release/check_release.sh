@@ -30,7 +30,8 @@
 #   made the programs and the text files.
 # - A README.md whose section for the source alone does not end, or ends
 #   without beginning, or that holds another comment, which Notepad would
-#   show, or a carriage return, a tree with an edited
+#   show, or a carriage return, or a character outside ASCII, a tree
+#   with an edited
 #   tracked file, or with git attributes that change
 #   what git archive writes out of the commit, and a DIST_DIR holding
 #   anything but a release's files (a file, or a folder named as a
@@ -222,6 +223,7 @@ unfit_readmes=(
   "the end of a source-only section alone|<!-- end of source only -->|$added_line: the end of a source-only section that did not begin"
   "another comment|see <!-- a note -->|$added_line: a comment, which Notepad would show"
   "a line ended by CR LF|a line from a Windows editor"$'\r'"|$added_line: a carriage return"
+  "a character outside ASCII|a dash "$'\xe2\x80\x94'" in UTF-8|$added_line: a character outside ASCII"
 )
 for unfit in "${unfit_readmes[@]}"; do
   IFS='|' read -r name line says <<< "$unfit"
