@@ -43,10 +43,20 @@ endif
 ifeq ($(user_id),0)
 # Root makes only in a checkout of root's (a container, CI) that no one
 # else can change: not a file of it, build/ and .git too (whose hooks git
-# runs), nor a folder on its way from / (see the script).
-changeable := $(shell bash tools/changeable-by-others.sh --within . 2>&1 || echo "tools/changeable-by-others.sh could not tell (exit status $$?)")
+# runs), nor a folder on its way from / (see the script). The script is
+# itself a file of the checkout: it runs only once ., tools/ and it are
+# seen to be root's, no link, and not writable by others; the folders
+# above do not matter to it, as make reaches it from the folder it runs in.
+guard := tools/changeable-by-others.sh
+changeable := $(shell found=$$(find . tools $(guard) -maxdepth 0 \
+  \( -type l -printf '%p is a link\n' -quit -o ! -user 0 -printf '%p belongs to %u\n' -quit \
+  -o -perm /022 -printf '%p may be written into by others (mode %m)\n' -quit \) 2>&1) || \
+  { echo "$(guard) could not tell: $$found"; exit 0; }; \
+  if [ -z "$$found" ]; then bash $(guard) --within . 2>&1 || echo "$(guard) could not tell (exit status $$?)"; \
+  elif [ "$${found#. }" != "$$found" ]; then echo "$$(pwd -P)$${found#.}"; \
+  else echo "$$(pwd -P)/$$found"; fi)
 ifneq ($(changeable),none)
-$(error root makes only in a checkout that no other user can change, and here $(or $(changeable),tools/changeable-by-others.sh told nothing): make in a clone of root's own elsewhere)
+$(error root makes only in a checkout that no other user can change, and here $(or $(changeable),$(guard) told nothing): make in a clone of root's own elsewhere)
 endif
 else
 # A person's checkout holds only the person's files: an older osedition

@@ -18,7 +18,8 @@
 #   runs or reads: a folder or file of the checkout, build/ and .git
 #   included, that others may write into, or of another user's; a folder
 #   on its way from / that others may write into. It stops so too where
-#   the script that looks at the folders cannot run, or tells nothing.
+#   the script that looks at the folders cannot run, or tells nothing, and
+#   does not run it where others could change it (tools/ open, or a link).
 # - Values given to make, on its command line and in the environment,
 #   reach the script as data, as written.
 # - A checkout whose path holds * or ? stops at once, naming the character,
@@ -200,7 +201,7 @@ cases=(
   "as it is|:|$roots_refusal CHECKOUT sits in $open, which others may write into (mode 777)"
   "not executable|chmod -x tools/changeable-by-others.sh|$roots_refusal CHECKOUT sits in $open, which others may write into (mode 777)"
   "empty|: > tools/changeable-by-others.sh|$roots_refusal tools/changeable-by-others.sh told nothing:"
-  "missing|rm tools/changeable-by-others.sh|tools/changeable-by-others.sh could not tell (exit status 127):"
+  "missing|rm tools/changeable-by-others.sh|tools/changeable-by-others.sh could not tell: find:"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r state making must_say <<< "$case"
@@ -211,6 +212,24 @@ for case in "${cases[@]}"; do
     "${must_say//CHECKOUT/$checkout}" "$checkout" \
     "${as_root[@]}" env -C "$checkout" make clean
 done
+
+# The script is a file of the checkout too, and root's make runs it only
+# where no other user can change it: not where others may write into
+# tools/, and so put there one of their own that says none and does what
+# it likes (here, leaves a file in the checkout); not through a link tools
+# to a folder elsewhere, another user's say.
+checkout=$scratch/open-tools-script
+copy_checkout "$checkout"
+printf '#!/bin/bash\ntouch ran\necho none\n' > "$checkout/tools/changeable-by-others.sh" &&
+  chmod 777 "$checkout/tools" || exit 1
+stops "root's make clean where tools/ (mode 777) holds a script that says none" \
+  "$roots_refusal $(realpath "$checkout/tools") may be written into by others (mode 777)" "$checkout" \
+  "${as_root[@]}" env -C "$checkout" make clean
+checkout=$scratch/linked-tools
+copy_checkout "$checkout"
+mv "$checkout/tools" "$scratch/tools-elsewhere" && ln -s "$scratch/tools-elsewhere" "$checkout/tools" || exit 1
+stops "root's make clean where tools is a link" "$roots_refusal $(realpath "$checkout")/tools is a link" \
+  "$checkout" "${as_root[@]}" env -C "$checkout" make clean
 
 # Values given to make reach the script as data, as written: on make's
 # command line, where make drops leading blanks, and in the environment,
