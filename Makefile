@@ -131,10 +131,11 @@ $(locked_commands):
 	  exec $(MAKE) locked-$@ lock_held_by=$@
 
 # The locked- rules run only under the lock, held by the command that
-# names itself in lock_held_by.
+# names itself in lock_held_by, on the descriptor (9) that this make has
+# from it: a lock that another run holds is not this run's.
 ifneq ($(filter locked-%,$(MAKECMDGOALS)),)
 held_by := $(filter $(locked_commands),$(lock_held_by))
-ifneq ($(shell flock -n -E 75 8 2>/dev/null 8< build/make.lock; echo $$?),75)
+ifneq ($(shell [ /proc/self/fd/9 -ef build/make.lock ] && flock -n 9 && echo held),held)
 held_by :=
 endif
 ifneq ($(words $(held_by)),1)

@@ -30,7 +30,8 @@
 #   writes its own line through the descriptor that holds the lock, which
 #   no one else may read: a link put in the lock's place meanwhile takes
 #   nothing.
-# - A locked- rule run by hand is refused, with no build/ too.
+# - A locked- rule run by hand is refused, with no build/ too, and while
+#   another run holds the lock.
 # - make clean leaves a mount point in build/ as it is, with all it holds,
 #   and names it; it removes nothing where it cannot read the mounts.
 # Where the tests run as root, the other user is nobody, in checkouts in a
@@ -350,18 +351,28 @@ fi
 
 # A locked- rule run by hand, without the lock, even where it names a
 # command as holding it: refused, and nothing removed; with no build/,
-# where the lock cannot be opened, nothing made.
-for build in with without; do
+# where the lock cannot be opened, nothing made; and while another run
+# holds the lock, which is that run's, not this one's.
+for build in with without held; do
   checkout=$scratch/by-hand-$build
   copy_checkout "$checkout"
-  if [ "$build" = with ]; then
+  if [ "$build" != without ]; then
     mkdir "$checkout/build" && touch "$checkout/build/left-by-a-build" "$checkout/build/make.lock"
+  fi
+  if [ "$build" = held ]; then
+    hold_until "$checkout/build/make.lock" "$scratch/by-hand-done" &
+    holder=$!
+    sleep 0.3
   fi
   for arguments in "locked-clean" "locked-clean lock_held_by=clean"; do
     # shellcheck disable=SC2086 # one argument a word
     stops "make $arguments without the lock, $build build/" "which take the checkout's lock: make clean" \
       "$checkout" env -C "$checkout" make $arguments
   done
+  if [ "$build" = held ]; then
+    touch "$scratch/by-hand-done"
+    wait "$holder"
+  fi
 done
 
 # make clean where folders are mounted in build/ (in a mount namespace of
