@@ -104,11 +104,11 @@ echo "Time taken:"
 printf '%s' "$timings"
 
 if [ -n "$not_run" ]; then
-  echo "Not run, so not proven here (ctest --preset PRESET -V -R NAME shows all its output):"
+  echo "Not run, so not proven here (ctest --preset PRESET -V -R '^NAME$' shows all its output):"
   printf '%s' "$not_run"
 fi
 if [ -n "$failed" ]; then
-  [ -z "$failed_tests" ] || printf 'Failed (ctest --preset PRESET -V -R NAME shows all its output):\n%s' "$failed_tests"
+  [ -z "$failed_tests" ] || printf "Failed (ctest --preset PRESET -V -R '^NAME\$' shows all its output):\n%s" "$failed_tests"
   echo "FAILED:$failed"
   exit 1
 fi
