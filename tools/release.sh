@@ -20,10 +20,11 @@
 # runs on one commit make byte-identical files: the files go into the zip
 # in a fixed order, every timestamp is the last commit's (SOURCE_DATE_EPOCH,
 # when set, overrides it) and no owner or extra attribute is stored.
-# Signing, optional, with osslsigncode (Authenticode): each program gets a
-# signature with a SHA-1 digest, which every Windows reads, Vista and
-# Server 2008 included, and nested in it one with a SHA-256 digest, for
-# later Windows; both from one key and certificate, at one signing time.
+# Signing, optional, with osslsigncode (Authenticode, by release-sign.sh):
+# each program gets a signature with a SHA-1 digest, which every Windows
+# reads, Vista and Server 2008 included, and nested in it one with a
+# SHA-256 digest, for later Windows; both from one key and certificate, at
+# one signing time.
 #   SIGN_KEY, SIGN_CERT   the PEM private key and certificate (the chain
 #                         may follow the certificate in the same file)
 #   SIGN_PASSWORD_FILE    a file holding the key's password, if it has one
@@ -201,42 +202,21 @@ cp "$texts/README.txt" "$texts/LICENSE.txt" "$stage/"
 cp "$scratch/win32/osedition.exe" "$stage/osedition.exe"
 cp "$scratch/win64/osedition.exe" "$stage/x64/osedition.exe"
 
-# sign DIGEST IN OUT [-nest]: one signature with a DIGEST file digest. The
-# signing time is the commit's, so that a signed package can be made again
-# byte for byte when no timestamp server is asked.
-sign() {
-  local digest=$1 in=$2 out=$3
-  shift 3
-  local options=(-h "$digest" -certs "$sign_cert" -key "$sign_key" -n osedition -time "$epoch" "$@")
-  [ -n "$password_file" ] && options+=(-readpass "$password_file")
-  local proxies=()
+# Each program signed in place by release-sign.sh, in the release's own
+# environment, given the signer.
+if [ "$signatures" != none ]; then
+  signer=(SIGN_KEY="$sign_key" SIGN_CERT="$sign_cert" SIGN_PASSWORD_FILE="$password_file"
+          SIGN_TIMESTAMP_URL="$timestamp_url" SIGN_SHA256_ONLY="$sha256_only")
+  # A timestamp server may be reached only through the caller's proxy.
   if [ -n "$timestamp_url" ]; then
-    options+=(-ts "$timestamp_url")
-    # A timestamp server may be reached only through the caller's proxy.
-    local variable
     for variable in http_proxy https_proxy no_proxy HTTP_PROXY HTTPS_PROXY NO_PROXY; do
-      [ -z "${!variable:-}" ] || proxies+=("$variable=${!variable}")
+      [ -z "${!variable:-}" ] || signer+=("$variable=${!variable}")
     done
   fi
-  isolated "${proxies[@]}" osslsigncode sign "${options[@]}" -in "$in" -out "$out" \
-    > "$scratch/sign.log" 2>&1 || {
-    cat "$scratch/sign.log" >&2
-    return 1
-  }
-}
-if [ "$signatures" != none ]; then
   for program in osedition.exe x64/osedition.exe; do
     echo "release: signing $program ($signatures)"
-    rm -f "$scratch/sha1.exe" "$scratch/signed.exe"
-    if [ "$sha256_only" = 1 ]; then
-      sign sha256 "$stage/$program" "$scratch/signed.exe" ||
-        die "osslsigncode could not sign $program"
-    else
-      { sign sha1 "$stage/$program" "$scratch/sha1.exe" &&
-          sign sha256 "$scratch/sha1.exe" "$scratch/signed.exe" -nest; } ||
-        die "osslsigncode could not sign $program"
-    fi
-    mv "$scratch/signed.exe" "$stage/$program"
+    isolated "${signer[@]}" "$top/tools/release-sign.sh" "$stage/$program" ||
+      die "osslsigncode could not sign $program"
   done
 fi
 
