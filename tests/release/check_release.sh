@@ -1,40 +1,42 @@
 #!/bin/bash
-# Runs `make release` twice into one DIST_DIR and checks what it wrote, then
-# that it refuses what it must and keeps what it did not write:
+# Runs `make release` twice, side by side, in two checkouts of one commit,
+# and checks what it wrote, then that it refuses what it must and keeps
+# what it did not write:
 #   check_release.sh SOURCE_DIR FOLDER PROGRAM32 PROGRAM64
 # It releases a snapshot of SOURCE_DIR's tracked files as they are now, in
 # a scratch folder of its own inside FOLDER (see release-lib.sh).
 # - DIST_DIR's name holds blanks, an apostrophe, a $ and backticks around a
 #   command: it is used as written, and the command never runs.
-# - The second run, which replaces the first, runs in a hostile
-#   environment (compiler, linker, resource compiler and zip options, an
-#   include path, a time zone, a umask, another git repository) with an
-#   untracked stdio.h that stops any compilation at the top of the tree:
-#   it must write byte-identical files, the zip, SHA256SUMS and BUILDINFO.
+# - The second run, into a DIST_DIR that holds a made-up previous release
+#   of the same version, which it replaces, runs in a hostile environment
+#   (compiler, linker, resource compiler and zip options, an include path,
+#   a time zone, a umask, another git repository) with an untracked stdio.h
+#   that stops any compilation at the top of the tree: it must write the
+#   first run's files byte for byte, the zip, SHA256SUMS and BUILDINFO.
 # - The zip must hold LICENSE.txt, README.txt, osedition.exe and
 #   x64/osedition.exe, in that order, each stamped with the commit's time;
 #   its programs must be PROGRAM32 and PROGRAM64, the builds the other tests
-#   ran. Every other file of it must end each line with CR LF, as Notepad
-#   before Windows 10 needs: LICENSE.txt is the source's LICENSE so, and
-#   README.txt the source's README.md without its sections for the source
-#   alone and the tests' markers, and no other line. That README, the
-#   administrators', must give every text the program prints, as printed
-#   (the tests' own expected texts, tests/expected), and, between double
-#   quotes, no text beginning as a prefix does that it never prints, name
-#   Windows Server
-#   2008 R2, show no "<!--" and say nothing of the build and its tests, not
-#   make run nor make test, which the source's README.md names. Beside the
-#   unpacked files, `sha256sum -c SHA256SUMS` must pass, and SHA256SUMS
-#   must list every file of the zip. BUILDINFO must name the commit, its
-#   time, the environment and the installed versions of the packages that
-#   made the programs and the text files.
+#   ran: a clean build in other folders, at another time, gives the very
+#   bytes of each preset's build, so no path or link time reaches a
+#   program. Every other file of it must end each line with CR LF, as
+#   Notepad before Windows 10 needs: LICENSE.txt is the source's LICENSE
+#   so, and README.txt the source's README.md without its sections for the
+#   source alone and the tests' markers, and no other line. That README,
+#   the administrators', must give every text the program prints, as
+#   printed (the tests' own expected texts, tests/expected), and, between
+#   double quotes, no text beginning as a prefix does that it never prints,
+#   name Windows Server 2008 R2, show no "<!--" and say nothing of the
+#   build and its tests, not make run nor make test, which the source's
+#   README.md names. Beside the unpacked files, `sha256sum -c SHA256SUMS`
+#   must pass, and SHA256SUMS must list every file of the zip. BUILDINFO
+#   must name the commit, its time, the environment and the installed
+#   versions of the packages that made the programs and the text files.
 # - A README.md whose section for the source alone does not end, or ends
 #   without beginning, or that holds another comment, which Notepad would
-#   show, or a carriage return, or a character outside ASCII, a tree
-#   with an edited
-#   tracked file, or with git attributes that change
-#   what git archive writes out of the commit, and a DIST_DIR holding
-#   anything but a release's files (a file, or a folder named as a
+#   show, or a carriage return, or a character outside ASCII, a tree with
+#   an edited tracked file, or with git attributes that change what git
+#   archive writes out of the commit, and a DIST_DIR holding anything but
+#   a release's files (a file, or a folder named as a
 #   release's zip), and, as root, a DIST_DIR that others may write into,
 #   or that is to be made in a folder that others may write into, or that
 #   sits in one (where they could swap it for a link), must be refused with
@@ -51,15 +53,18 @@ source "$(dirname "$(realpath "$0")")/release-lib.sh"
 release_test_setup "$folder" "$program32" "$program64"
 dist_name="out dir/it's \`touch ran-a-command\` \$HOME"
 dist=$scratch/$dist_name
+first=$scratch/first/$dist_name
 
-release "$dist_name" || {
-  cat "$scratch/$dist_name.log"
-  echo "FAIL: make release (first run) failed"
-  exit 1
-}
-cat "$scratch/$dist_name.log"
-cp -a "$dist" "$scratch/first"
+# The two runs build side by side, each in a checkout of its own: make
+# holds a checkout's lock for the whole of a release.
+first_clone=$scratch/first-source
+own_git clone -q "$clone" "$first_clone" || { echo "FAIL: cannot clone $clone"; exit 1; }
+release_in "$first_clone" "first/$dist_name" &
+first_run=$!
 
+version=$(sed -n 's/^project(osedition VERSION \([^ ]*\) .*/\1/p' "$clone/CMakeLists.txt")
+[ -n "$version" ] || { echo "FAIL: no version in $clone/CMakeLists.txt"; exit 1; }
+fake_release "$dist" "$version" previous || exit 1
 hostile=$scratch/hostile
 mkdir -p "$hostile"
 echo '#error the caller'"'"'s include path reached the build' > "$hostile/stdio.h"
@@ -70,18 +75,28 @@ echo '#error an untracked file reached the build' > "$clone/stdio.h"
     CPPFLAGS=-DOSEDITION_HOSTILE LDFLAGS=-Wl,--stack,4194304 RCFLAGS="-l 0x407" \
     CPATH=$hostile CPLUS_INCLUDE_PATH=$hostile ZIPOPT=-0 TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 \
     GIT_DIR=$scratch/no-repository release "$dist_name"
-) || {
+)
+second_status=$?
+wait "$first_run" || {
+  cat "$scratch/first/$dist_name.log"
+  echo "FAIL: make release (first run) failed"
+  exit 1
+}
+cat "$scratch/first/$dist_name.log"
+[ "$second_status" -eq 0 ] || {
   cat "$scratch/$dist_name.log"
   echo "FAIL: make release (second run, hostile environment, untracked stdio.h) failed"
   exit 1
 }
 rm "$clone/stdio.h"
-[ ! -e "$clone/ran-a-command" ] || fail "a backtick in DIST ran a command"
-echo "DIST '$dist_name' used as written, no command run; the second run, in a hostile environment:"
+for checkout in "$first_clone" "$clone"; do
+  [ ! -e "$checkout/ran-a-command" ] || fail "a backtick in DIST ran a command in $checkout"
+done
+echo "DIST '$dist_name' used as written, no command run; the second run, in a hostile environment, beside the first:"
 zips=("$dist"/osedition-*-windows.zip)
 [[ ${#zips[@]} -eq 1 && -f ${zips[0]} ]] || { echo "FAIL: no single package in $(ls "$dist")"; exit 1; }
 zip=${zips[0]}
-same_release "$dist" "$scratch/first"
+same_release "$dist" "$first"
 
 members=$(unzip -Z1 "$zip" | tr '\n' ' ')
 [ "$members" = "LICENSE.txt README.txt osedition.exe x64/osedition.exe " ] ||

@@ -3,15 +3,25 @@
 # what signing promises:
 #   check_signing.sh SOURCE_DIR FOLDER PROGRAM32 PROGRAM64 SIGNED_DIR
 # It releases a snapshot of SOURCE_DIR's tracked files as they are now, in
-# a scratch folder of its own inside FOLDER (see release-lib.sh). With a
-# password-protected key (its password in a file) and a self-signed
-# code-signing certificate, `make release` gives both programs two
-# signatures, SHA-1 and then SHA-256 nested, at one signing time;
-# osslsigncode verifies both against that certificate; a second run writes
-# the same bytes; and removing the signatures gives back the unsigned
-# PROGRAM32 and PROGRAM64. SIGN_SHA256_ONLY=1 gives the SHA-256 signature
-# alone. Then every unusable signing setup must fail with a plain message
-# and leave DIST_DIR, which holds the signed release, as it was.
+# a scratch folder of its own inside FOLDER (see release-lib.sh).
+# - With a password-protected key (its password in a file) and a
+#   self-signed code-signing certificate, `make release` gives both
+#   programs two signatures, SHA-1 and then SHA-256 nested, at one signing
+#   time; osslsigncode verifies both against that certificate; BUILDINFO
+#   names them; and removing the signatures gives back the unsigned
+#   PROGRAM32 and PROGRAM64.
+# - The step that signs each program once make release has built it,
+#   release-sign.sh, run again on PROGRAM32 and PROGRAM64 with the same
+#   signer and the commit's time, gives the signed release's programs byte
+#   for byte: a second signing writes the same bytes. (check_release.sh
+#   shows that a release's programs are PROGRAM32 and PROGRAM64, and that
+#   its package and files are made again byte for byte.) With
+#   SIGN_SHA256_ONLY=1 it gives the SHA-256 signature alone; with a
+#   timestamp server that does not answer it fails, saying so, and leaves
+#   the program as it was.
+# - Every unusable signing setup that make release checks before it builds
+#   must fail with a plain message and leave DIST_DIR, which holds the
+#   signed release, as it was.
 # The signed programs are left in SIGNED_DIR, as osedition.exe and
 # x64/osedition.exe, for check_signed_on_wine.sh.
 set -u
@@ -32,15 +42,12 @@ openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out other-key.pem 
 signer=(SIGN_KEY="$scratch/key.pem" SIGN_CERT="$scratch/cert.pem"
         SIGN_PASSWORD_FILE="$scratch/password")
 
-for dist in signed signed-again; do
-  release "$dist" "${signer[@]}" || {
-    cat "$dist.log"
-    echo "FAIL: make release into $dist with a key and certificate failed"
-    exit 1
-  }
-done
+release signed "${signer[@]}" || {
+  cat signed.log
+  echo "FAIL: make release with a key and certificate failed"
+  exit 1
+}
 cat signed.log
-same_release signed signed-again
 grep -qx 'Signatures: SHA-1, with SHA-256 nested' signed/BUILDINFO ||
   fail "BUILDINFO does not name the signatures"
 grep -q '^ osslsigncode (= ' signed/BUILDINFO || fail "BUILDINFO does not list osslsigncode"
@@ -77,22 +84,59 @@ for pair in "osedition.exe $program32" "x64/osedition.exe $program64"; do
       cmp -s unsigned.exe "$unsigned"; } || fail "$signed without its signatures is not $unsigned"
 done
 
-release sha256-only "${signer[@]}" SIGN_SHA256_ONLY=1 || {
-  cat sha256-only.log
-  fail "make release with SIGN_SHA256_ONLY=1 failed"
+# sign_again NAME PROGRAM UNSIGNED [VARIABLE=VALUE...]: the release's
+# signing step, as make release runs it, on NAME/PROGRAM, a copy of
+# UNSIGNED, with the throwaway signer, the commit's time and the
+# VARIABLEs; what it says in NAME.log.
+mkdir tmp
+epoch=$(git -C "$clone" log -1 --format=%ct)
+sign_again() {
+  local name=$1 program=$2 unsigned=$3
+  shift 3
+  mkdir -p "$(dirname "$name/$program")" && cp "$unsigned" "$name/$program" &&
+    env -i PATH=/usr/bin:/bin HOME="$scratch/tmp" TMPDIR="$scratch/tmp" LC_ALL=C TZ=UTC \
+      SOURCE_DATE_EPOCH="$epoch" "${signer[@]}" "$@" \
+      "$clone/tools/release-sign.sh" "$name/$program" > "$name.log" 2>&1
 }
-mkdir sha256-only-unpacked
-unzip -q sha256-only/osedition-*-windows.zip -d sha256-only-unpacked
-for program in osedition.exe x64/osedition.exe; do
-  found=$(signatures "sha256-only-unpacked/$program")
-  [ "$(awk '{ print $1, $2 }' <<< "$found")" = "0 SHA256" ] ||
-    fail "SIGN_SHA256_ONLY=1: $program has the verified signatures $found, expected SHA256 alone"
+
+for pair in "osedition.exe $program32" "x64/osedition.exe $program64"; do
+  read -r program unsigned <<< "$pair"
+  if ! sign_again again "$program" "$unsigned"; then
+    cat again.log
+    fail "signing $unsigned again failed"
+  elif cmp -s "again/$program" "unpacked/$program"; then
+    echo "$program: $unsigned signed again gives the signed release's bytes"
+  else
+    fail "$program: $unsigned signed again gives other bytes than the signed release's"
+  fi
+
+  if ! sign_again sha256-only "$program" "$unsigned" SIGN_SHA256_ONLY=1; then
+    cat sha256-only.log
+    fail "SIGN_SHA256_ONLY=1: signing $program failed"
+  else
+    found=$(signatures "sha256-only/$program")
+    if [ "$(awk '{ print $1, $2 }' <<< "$found")" = "0 SHA256" ]; then
+      echo "SIGN_SHA256_ONLY=1: $program has one SHA-256 signature"
+    else
+      fail "SIGN_SHA256_ONLY=1: $program has the verified signatures $found, expected SHA256 alone"
+    fi
+  fi
+
+  if sign_again timestamp "$program" "$unsigned" SIGN_TIMESTAMP_URL=http://127.0.0.1:9/; then
+    fail "a timestamp server that does not answer: signing $program succeeded"
+  elif ! cmp -s "timestamp/$program" "$unsigned"; then
+    fail "a timestamp server that does not answer: $program was changed"
+  elif ! grep -q -i 'timestamp' timestamp.log; then
+    fail "a timestamp server that does not answer: nothing said of it in: $(tail -n 3 timestamp.log)"
+  else
+    echo "a timestamp server that does not answer: $program left as it was: $(grep -i -m 1 timestamp timestamp.log)"
+  fi
 done
-echo "SIGN_SHA256_ONLY=1: one SHA-256 signature on each program"
 
 # name | what must be in the message | the signing variables, separated by
 # ";" (no checkout path holds one). Each runs against DIST_DIR holding the
-# signed release, which must stay as it is.
+# signed release, which must stay as it is, and is refused before the
+# build.
 key=SIGN_KEY=$scratch/key.pem cert=SIGN_CERT=$scratch/cert.pem
 unusable=(
   "key of another certificate|does not match the certificate|SIGN_KEY=$scratch/other-key.pem;$cert"
@@ -101,7 +145,6 @@ unusable=(
   "missing key file|cannot read|SIGN_KEY=$scratch/no-such-key.pem;$cert"
   "certificate alone|needs both SIGN_KEY and SIGN_CERT|$cert"
   "SIGN_SHA256_ONLY neither 1 nor 0|SIGN_SHA256_ONLY is 1 or 0|$key;$cert;SIGN_SHA256_ONLY=yes"
-  "a timestamp server that does not answer|could not sign|$key;$cert;SIGN_PASSWORD_FILE=$scratch/password;SIGN_TIMESTAMP_URL=http://127.0.0.1:9/"
 )
 before=$(snapshot signed)
 for case in "${unusable[@]}"; do

@@ -49,8 +49,13 @@ snapshot_checkout() {
 # through the command in release_launcher, where it holds one.
 release_launcher=()
 release() {
-  local dist=$1
-  shift
+  release_in "$clone" "$@"
+}
+
+# release_in CHECKOUT DIST [VARIABLE=VALUE...]: release, in CHECKOUT.
+release_in() {
+  local checkout=$1 dist=$2
+  shift 2
   mkdir -p "$(dirname "$scratch/$dist")" || return 1
   "${release_launcher[@]}" \
     env -u SIGN_KEY -u SIGN_CERT -u SIGN_PASSWORD_FILE -u SIGN_TIMESTAMP_URL \
@@ -58,7 +63,7 @@ release() {
     -u OSEDITION_MAKE_SIGN_CERT -u OSEDITION_MAKE_SIGN_PASSWORD_FILE \
     -u OSEDITION_MAKE_SIGN_TIMESTAMP_URL -u OSEDITION_MAKE_SIGN_SHA256_ONLY -u OSEDITION_MAKE_DIST \
     -u MAKEFLAGS -u MAKELEVEL -u MFLAGS -u MAKEFILES -u GNUMAKEFLAGS \
-    make -s -C "$clone" release DIST="$scratch/$dist" "$@" > "$scratch/$dist.log" 2>&1
+    make -s -C "$checkout" release DIST="$scratch/$dist" "$@" > "$scratch/$dist.log" 2>&1
 }
 
 # names_in FOLDER: the names of all that FOLDER holds, hidden ones too, in
