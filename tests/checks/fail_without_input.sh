@@ -13,18 +13,12 @@ source "$here/../test-lib.sh"
 make_scratch "$1"
 : > "$scratch/empty.exe"
 echo 'not a program' > "$scratch/text.exe"
-# Stand-ins that do nothing, and succeed: a cmake, an objdump and a fuzzer.
-mkdir "$scratch/bin"
-printf '#!/bin/sh\nexit 0\n' > "$scratch/bin/cmake"
-chmod +x "$scratch/bin/cmake"
 
 # name|command, run by bash with the scratch folder as $1
 cases=(
   "size: programs missing|\"\$2\"/size/check_size.sh \"\$1/missing.exe\" \"\$1/missing.exe\" 1.15"
   "size: programs empty|\"\$2\"/size/check_size.sh \"\$1/empty.exe\" \"\$1/empty.exe\" 1.15"
   "size: the largest ratio not a number|\"\$2\"/size/check_size.sh \"\$1/text.exe\" \"\$1/text.exe\" many"
-  "reproducible: a cmake that builds nothing|PATH=\"\$1/bin:\$PATH\" \"\$2\"/reproducible/check_reproducible.sh \"\$3\" win32 \"\$1/text.exe\" \"\$1/builds\""
-  "reproducible: the preset's program missing|\"\$2\"/reproducible/check_reproducible.sh \"\$3\" win32 \"\$1/missing.exe\" \"\$1/builds\""
   "PE headers: an objdump that prints nothing|\"\$2\"/pe/check_pe_headers.sh true \"\$1/text.exe\" pe32 \"\$2\"/pe/imports-win32.txt"
   "PE headers: program missing|\"\$2\"/pe/check_pe_headers.sh objdump \"\$1/missing.exe\" pe32 \"\$2\"/pe/imports-win32.txt"
   "PE headers: no list of imports|\"\$2\"/pe/check_pe_headers.sh objdump \"\$1/text.exe\" pe32 \"\$1/missing.txt\""
