@@ -6,10 +6,10 @@
 # a scratch folder of its own inside FOLDER (see release-lib.sh).
 # - With a password-protected key (its password in a file) and a
 #   self-signed code-signing certificate, `make release` gives both
-#   programs two signatures, SHA-1 and then SHA-256 nested, at one signing
-#   time; osslsigncode verifies both against that certificate; BUILDINFO
-#   names them; and removing the signatures gives back the unsigned
-#   PROGRAM32 and PROGRAM64.
+#   programs two signatures, SHA-1 and then SHA-256 nested, both at the
+#   commit's time; osslsigncode verifies both against that certificate;
+#   BUILDINFO names them; and removing the signatures gives back the
+#   unsigned PROGRAM32 and PROGRAM64.
 # - The step that signs each program once make release has built it,
 #   release-sign.sh, run again on PROGRAM32 and PROGRAM64 with the same
 #   signer and the commit's time, gives the signed release's programs byte
@@ -67,16 +67,19 @@ signatures() {
     /^Signature verification: ok/ { print index_, digest, time }'
 }
 
+# The signing time, as osslsigncode shows it, is the commit's.
+epoch=$(git -C "$clone" log -1 --format=%ct)
+commit_time=$(LC_ALL=C TZ=UTC date -d "@$epoch" '+%b %e %H:%M:%S %Y GMT')
 for pair in "osedition.exe $program32" "x64/osedition.exe $program64"; do
   read -r signed unsigned <<< "$pair"
   found=$(signatures "unpacked/$signed")
   digests=$(awk '{ print $1, $2 }' <<< "$found" | tr '\n' ' ')
-  times=$(cut -d' ' -f3- <<< "$found" | sort -u | wc -l)
-  if [ "$digests" = "0 SHA1 1 SHA256 " ] && [ "$times" -eq 1 ]; then
-    echo "$signed: verified, SHA-1 then SHA-256 nested, signed at $(cut -d' ' -f3- <<< "$found" | head -n 1)"
+  times=$(cut -d' ' -f3- <<< "$found" | sort -u)
+  if [ "$digests" = "0 SHA1 1 SHA256 " ] && [ "$times" = "$commit_time" ]; then
+    echo "$signed: verified, SHA-1 then SHA-256 nested, both signed at the commit's time, $times"
   else
     osslsigncode verify -in "unpacked/$signed" -CAfile cert.pem 2>&1
-    fail "$signed: verified signatures (index, digest, time): $found; expected SHA1 then SHA256, at one time"
+    fail "$signed: verified signatures (index, digest, time): $found; expected SHA1 then SHA256, both at the commit's time, $commit_time"
   fi
   # What someone checking a signed release against a rebuild does.
   rm -f unsigned.exe
@@ -89,7 +92,6 @@ done
 # UNSIGNED, with the throwaway signer, the commit's time and the
 # VARIABLEs; what it says in NAME.log.
 mkdir tmp
-epoch=$(git -C "$clone" log -1 --format=%ct)
 sign_again() {
   local name=$1 program=$2 unsigned=$3
   shift 3
