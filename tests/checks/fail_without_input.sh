@@ -41,6 +41,7 @@ cases=(
   "fuzz replay command: no folder|\"\$2\"/fuzz/check_replay_command.sh ''"
   "signed programs on Wine: none left|\"\$2\"/release/check_signed_on_wine.sh \"\$1/no-signed\" \"\$1/missing.exe\" \"\$1/missing.exe\" true"
   "release: no built programs|\"\$2\"/release/check_release.sh \"\$3\" \"\$1/release\" \"\$1/missing.exe\" \"\$1/missing.exe\""
+  "release during its build: no checkout|\"\$2\"/release/check_release_during_build.sh \"\$1/no-checkout\" \"\$1/during\""
   "signing: no built programs|\"\$2\"/release/check_signing.sh \"\$3\" \"\$1/signing\" \"\$1/missing.exe\" \"\$1/missing.exe\" \"\$1/signed\""
   "signing step: no program|\"\$3\"/tools/release-sign.sh"
   "signing step: no signer|SOURCE_DATE_EPOCH=1 \"\$3\"/tools/release-sign.sh \"\$1/text.exe\""

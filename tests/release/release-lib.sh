@@ -72,6 +72,18 @@ names_in() {
   (cd "$1" && find . -mindepth 1 -maxdepth 1 -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ')
 }
 
+# scratch_folders_left WHEN CHECKOUT...: fails when a CHECKOUT's build
+# folder still holds a scratch folder of a release's; WHEN says after what.
+scratch_folders_left() {
+  local when=$1 checkout folder
+  shift
+  for checkout in "$@"; do
+    for folder in "$checkout"/build/release.*; do
+      [ ! -e "$folder" ] || fail "$when: the release's scratch folder $folder is left"
+    done
+  done
+}
+
 # same_release FIRST SECOND: both folders hold a release's files alone,
 # BUILDINFO, SHA256SUMS and one package, and each is byte for byte the same
 # in both.
