@@ -6,10 +6,10 @@
 # program as osedition.exe, the 64-bit one as x64/osedition.exe (for 64-bit
 # systems without 32-bit support, such as 64-bit Windows PE), README.txt
 # and LICENSE.txt (README.md and LICENSE as Windows text, see
-# windows_text); BUILDINFO, what a rebuild needs (see
-# release-buildinfo.sh); and SHA256SUMS, the SHA-256 of the zip, of every
-# file in it and of BUILDINFO, as `sha256sum -c` reads it. VERSION is the
-# CMake project's.
+# windows_text); BUILDINFO, what a rebuild needs and, for a signed
+# release, which certificate signed it (see release-buildinfo.sh); and
+# SHA256SUMS, the SHA-256 of the zip, of every file in it and of BUILDINFO,
+# as `sha256sum -c` reads it. VERSION is the CMake project's.
 # A release is made from a commit: a tracked file that differs from the last
 # commit is refused, and the build takes the commit's files alone, written
 # out from git into a scratch folder, so that no untracked or ignored file
@@ -231,8 +231,11 @@ mkdir "$release"
 # -X: no owner, no extra attributes or timestamps; -D: no folder entries.
 (cd "$stage" && isolated zip -X -D -q "$release/$package" "${files[@]}") ||
   die "zip failed"
+signing_certificate=()
+[ "$signatures" = none ] || signing_certificate=("$sign_cert")
 isolated "$top/tools/release-buildinfo.sh" "$version" "$commit" "$epoch" "$signatures" \
-  "$build_path" > "$release/BUILDINFO" || die "cannot say which packages made the build"
+  "$build_path" "${signing_certificate[@]}" > "$release/BUILDINFO" ||
+  die "cannot write BUILDINFO: which packages made the build, or which certificate signed it"
 {
   (cd "$release" && sha256sum "$package")
   (cd "$stage" && sha256sum "${files[@]}")

@@ -30,7 +30,8 @@
 #   README.md names. Beside the unpacked files, `sha256sum -c SHA256SUMS`
 #   must pass, and SHA256SUMS must list every file of the zip. BUILDINFO
 #   must name the commit, its time, the environment and the installed
-#   versions of the packages that made the programs and the text files.
+#   versions of the packages that made the programs and the text files,
+#   and say that the programs are unsigned, naming no certificate.
 # - A README.md whose section for the source alone does not end, or ends
 #   without beginning, or that holds another comment, which Notepad would
 #   show, or a carriage return, or a character outside ASCII, a tree with
@@ -190,6 +191,8 @@ cat "$buildinfo"
 grep -qx "Commit: $(git -C "$clone" rev-parse HEAD)" "$buildinfo" || fail "BUILDINFO names another commit"
 grep -qx "Source-Date-Epoch: $epoch" "$buildinfo" || fail "BUILDINFO names another time"
 grep -qx "Signatures: none" "$buildinfo" || fail "BUILDINFO does not say the programs are unsigned"
+signer=$(grep '^Signing-Certificate' "$buildinfo") &&
+  fail "BUILDINFO of an unsigned release names a signing certificate: $signer"
 grep -q "^Build-Environment: PATH=/usr/bin:/bin LC_ALL=C TZ=UTC SOURCE_DATE_EPOCH=$epoch" "$buildinfo" ||
   fail "BUILDINFO does not name the build's environment"
 build_depends=$("$clone/tools/packages-of.sh" setup release)

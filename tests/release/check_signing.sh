@@ -8,8 +8,11 @@
 #   self-signed code-signing certificate, `make release` gives both
 #   programs two signatures, SHA-1 and then SHA-256 nested, both at the
 #   commit's time; osslsigncode verifies both against that certificate;
-#   BUILDINFO names them; and removing the signatures gives back the
-#   unsigned PROGRAM32 and PROGRAM64.
+#   BUILDINFO names them, and then the certificate: its subject, in RFC
+#   2253's order and escapes, and its SHA-1 and SHA-256 thumbprints, which
+#   this test computes itself from the certificate's DER bytes; and
+#   removing the signatures gives back the unsigned PROGRAM32 and
+#   PROGRAM64.
 # - The step that signs each program once make release has built it,
 #   release-sign.sh, run again on PROGRAM32 and PROGRAM64 with the same
 #   signer and the commit's time, gives the signed release's programs byte
@@ -31,10 +34,12 @@ release_test_setup "$folder" "$program32" "$program64"
 cd "$scratch" || exit 1
 
 # The throwaway signer, and a second key that belongs to no certificate.
+# Its subject has a comma within a value, which RFC 2253 escapes, and
+# several parts, which it names last to first.
 echo "a throwaway password" > password
 echo "not the password" > wrong-password
 openssl req -x509 -newkey rsa:2048 -keyout key.pem -passout file:password \
-  -out cert.pem -days 2 -subj "/CN=osedition test signer" \
+  -out cert.pem -days 2 -subj "/C=DE/O=osedition tests, throwaway/CN=osedition test signer" \
   -addext "keyUsage=digitalSignature" -addext "extendedKeyUsage=codeSigning" \
   > openssl.log 2>&1 || { cat openssl.log; echo "FAIL: openssl req"; exit 1; }
 openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out other-key.pem \
@@ -48,8 +53,30 @@ release signed "${signer[@]}" || {
   exit 1
 }
 cat signed.log
-grep -qx 'Signatures: SHA-1, with SHA-256 nested' signed/BUILDINFO ||
-  fail "BUILDINFO does not name the signatures"
+# What BUILDINFO must say of the signatures and of who made them, on the
+# lines that follow one another there; the thumbprints are the hashes of
+# the certificate's DER bytes, as Windows shows them, in capitals.
+thumbprints=$(openssl x509 -in cert.pem -outform der > cert.der &&
+              sha1sum < cert.der | cut -d' ' -f1 | tr a-f A-F &&
+              sha256sum < cert.der | cut -d' ' -f1 | tr a-f A-F) ||
+  { echo "FAIL: cannot hash the certificate"; exit 1; }
+{ read -r sha1; read -r sha256; } <<< "$thumbprints"
+signer_lines="Signatures: SHA-1, with SHA-256 nested
+Signing-Certificate: CN=osedition test signer,O=osedition tests\\, throwaway,C=DE
+Signing-Certificate-SHA1: $sha1
+Signing-Certificate-SHA256: $sha256"
+found_lines=$(grep -A 3 -x 'Signatures: .*' signed/BUILDINFO)
+if [ "$found_lines" != "$signer_lines" ]; then
+  fail "BUILDINFO names the signatures and their certificate as:
+$found_lines
+expected:
+$signer_lines"
+elif [ "$(grep -c '^Signing-Certificate' signed/BUILDINFO)" -ne 3 ]; then
+  fail "BUILDINFO names a signing certificate more than once: $(grep '^Signing-Certificate' signed/BUILDINFO)"
+else
+  echo "BUILDINFO names the signatures and the certificate, its subject and thumbprints as computed here:"
+  echo "$found_lines"
+fi
 grep -q '^ osslsigncode (= ' signed/BUILDINFO || fail "BUILDINFO does not list osslsigncode"
 mkdir unpacked
 unzip -q signed/osedition-*-windows.zip -d unpacked || fail "unzip failed"
