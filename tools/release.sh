@@ -138,8 +138,12 @@ folder=$source awk '{ sub(/^[^ ]* /, ""); print ENVIRON["folder"] "/" $0 }' "$sc
 # .txt (the caller's). Left out: the sections that concern the source alone, from a
 # line "<!-- source only ..." to "<!-- end of source only -->", and the
 # lines "<!-- example: NAME -->" by which the tests find the examples that
-# they run. Any other "<!--" would show as written, so it is refused; so is
-# a carriage return, which would end a line with CR CR LF, and any byte
+# they run. Any other "<!--" would show as written, so it is refused; so
+# are Markdown's marks that read as noise in Notepad, and that a copy of an
+# example may take along into a script: a fence line (``` or ~~~), where a
+# code block indented by four blanks reads the same in both, and a heading
+# marked with #, where an underlined one (= or -) does; so is a carriage
+# return, which would end a line with CR CR LF, and any byte
 # outside ASCII's printable characters and the tab: a file without a byte
 # order mark may be read in the machine's own code page (by Notepad, and by
 # cmd's type in the console's), where UTF-8 shows as other characters.
@@ -162,6 +166,8 @@ windows_text() {
     source_only { next }
     /^<!-- example: [^ ]* -->$/ { next }
     /<!--/ { refuse("a comment, which Notepad would show") }
+    /^ ? ? ?(```|~~~)/ { refuse("a fence line, which Notepad would show: indent the code by four blanks instead") }
+    /^ ? ? ?#+([ \t]|$)/ { refuse("a heading marked with #, which Notepad would show: underline it with = or - instead") }
     { printf "%s\r\n", $0 }
     END {
       if (source_only) refuse("a source-only section without its end")

@@ -32,6 +32,8 @@ cases=(
   "Wine case: the program not named osedition.exe|\"\$2\"/wine/check_on_wine.sh --stands-for '2 6 0 1' vista \"\$1/text.exe\" \"\$1/missing.exe\" true"
   "Wine case: the probe missing|\"\$2\"/wine/check_on_wine.sh --stands-for '2 6 0 1' vista \"\$1/missing.exe\" \"\$1/osedition.exe\" true"
   "Wine case: a runner that runs nothing|\"\$2\"/wine/check_on_wine.sh --stands-for '2 6 0 1' vista \"\$1/text.exe\" \"\$1/osedition.exe\" true"
+  "README example: no README|\"\$2\"/wine/readme_example.sh \"\$1/missing.md\" edition.bat"
+  "README example's test: no folder|\"\$2\"/wine/check_readme_example.sh ''"
   "Wine's starts' test: no folder|\"\$2\"/wine/check_wine_start.sh"
   "Wine prefix made: no folder|\"\$2\"/wine/check_prefix_made.sh ''"
   "Wine runner's versions: no runner|\"\$2\"/wine/check_runner_version.sh"

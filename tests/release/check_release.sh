@@ -25,23 +25,25 @@
 #   the administrators', must give every text the program prints, as
 #   printed (the tests' own expected texts, tests/expected), and, between
 #   double quotes, no text beginning as a prefix does that it never prints,
-#   name Windows Server 2008 R2, show no "<!--" and say nothing of the
-#   build and its tests, not make run nor make test, which the source's
-#   README.md names. Beside the unpacked files, `sha256sum -c SHA256SUMS`
-#   must pass, and SHA256SUMS must list every file of the zip. BUILDINFO
-#   must name the commit, its time, the environment and the installed
-#   versions of the packages that made the programs and the text files,
-#   and say that the programs are unsigned, naming no certificate.
+#   name Windows Server 2008 R2, show no "<!--", no Markdown fence line and
+#   no heading marked with #, and say nothing of the build and its tests,
+#   not make run nor make test, which the source's README.md names.
+#   Beside the unpacked files, `sha256sum -c SHA256SUMS` must pass, and
+#   SHA256SUMS must list every file of the zip. BUILDINFO must name the
+#   commit, its time, the environment and the installed versions of the
+#   packages that made the programs and the text files, and say that the
+#   programs are unsigned, naming no certificate.
 # - A README.md whose section for the source alone does not end, or ends
-#   without beginning, or that holds another comment, which Notepad would
-#   show, or a carriage return, or a character outside ASCII, a tree with
-#   an edited tracked file, or with git attributes that change what git
-#   archive writes out of the commit, and a DIST_DIR holding anything but
-#   a release's files (a file, or a folder named as a
-#   release's zip), and, as root, a DIST_DIR that others may write into,
-#   or that is to be made in a folder that others may write into, or that
-#   sits in one (where they could swap it for a link), must be refused with
-#   a message that names it, and be left as it was.
+#   without beginning, or that holds another comment, a fence line or a
+#   heading marked with #, which Notepad would show, or a carriage return,
+#   or a character outside ASCII, a tree with an edited tracked file, or
+#   with git attributes that change what git archive writes out of the
+#   commit, and a DIST_DIR holding anything but a release's files (a file,
+#   or a folder named as a release's zip), and, as root, a DIST_DIR that
+#   others may write into, or that is to be made in a folder that others
+#   may write into, or that sits in one (where they could swap it for a
+#   link), must be refused with a message that names it, and be left as it
+#   was.
 # - No release may leave a scratch folder of its own. (A file put into
 #   DIST_DIR, and Ctrl-C, while a release is being built are
 #   check_release_during_build.sh's; the step that puts a release into
@@ -126,6 +128,12 @@ while IFS= read -r -d '' text; do
   fi
 done < <(find "$unpacked" -type f ! -name '*.exe' -print0)
 readme=$unpacked/README.txt
+# README.txt is read in Notepad, and its examples copied from there: no
+# Markdown fence line and no heading marked with #, which would show as
+# written (and a fence line would go into a script along with its code).
+markdown_marks=$(tr -d '\r' < "$readme" | grep -n -E '^ {0,3}(```|~~~|#{1,6}([ \t]|$))')
+[ -z "$markdown_marks" ] ||
+  fail "README.txt has fence lines or headings marked with #, which Notepad shows as written: $markdown_marks"
 tr -d '\r' < "$unpacked/LICENSE.txt" | cmp -s - "$source_dir/LICENSE" ||
   fail "LICENSE.txt is not the source's LICENSE"
 # README.txt is README.md without its sections for the source alone and the
@@ -241,6 +249,10 @@ unfit_readmes=(
   "another comment|see <!-- a note -->|$added_line: a comment, which Notepad would show"
   "a line ended by CR LF|a line from a Windows editor"$'\r'"|$added_line: a carriage return"
   "a character outside ASCII|a dash "$'\xe2\x80\x94'" in UTF-8|$added_line: a character outside ASCII"
+  "a fence line|\`\`\`bat|$added_line: a fence line, which Notepad would show"
+  "a fence line of tildes, indented|  ~~~|$added_line: a fence line, which Notepad would show"
+  "a heading marked with #|## Notes|$added_line: a heading marked with #, which Notepad would show"
+  "a heading of a lone #|#|$added_line: a heading marked with #, which Notepad would show"
 )
 for unfit in "${unfit_readmes[@]}"; do
   IFS='|' read -r name line says <<< "$unfit"
