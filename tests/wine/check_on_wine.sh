@@ -26,11 +26,14 @@
 # --examples also runs the capture examples of README, the batch file
 # under Wine's cmd.exe and the VBScript under cscript, as an administrator
 # would: pasted into a script, after its first line (@echo off, Option
-# Explicit) and before one more line, from a folder whose name holds blanks
+# Explicit) and before one more line, and the batch file also inside a
+# block, if "%OS%"=="Windows_NT" ( ... ), where cmd reads the whole block
+# before it runs a line of it; each from a folder whose name holds blanks
 # and parentheses, started from another folder. With a copy of PROGRAM
 # named osedition.exe beside it, each must print the expected text in its
 # line, or its line for no text; without, its line for a missing program;
-# and then, last, what the line after it prints.
+# with an empty osedition.exe beside it, which cannot run, its line for
+# that; and then, last, what the line after it prints.
 # A case that cannot run here (32-bit Wine cannot start, or runs under a
 # qemu-i386 older than 8, about a minute a start) fails, or skips where
 # skips are allowed (see skip in test-lib.sh); under such a qemu, with
@@ -141,39 +144,51 @@ fi
 # The README's examples, pasted into a script as an administrator pastes
 # them: after the line a script starts with, and before one more line,
 # which must still run as written, last. Each runs from a folder whose name
-# holds blanks and parentheses, started from another folder; once with a
-# copy of PROGRAM named osedition.exe beside it, once without.
+# holds blanks and parentheses, started from another folder: with a copy of
+# PROGRAM named osedition.exe beside it, without, and with an empty
+# osedition.exe beside it, which cannot run, as a program cut short on its
+# way cannot, or the 64-bit one on 32-bit Windows.
 beside="$scratch/Login scripts (x86)"
 alone="$scratch/Scripts, alone (x86)"
-mkdir "$beside" "$alone"
+unusable="$scratch/Scripts, a copy that cannot run (x86)"
+mkdir "$beside" "$alone" "$unusable"
 cp "$program" "$beside/osedition.exe"
+: > "$unusable/osedition.exe"
 if [ -n "$expected" ]; then
   found="Edition: \"$expected\""
 else
   found="Not Windows Vista or Windows Server 2008"
 fi
-# name|how Wine runs it, after the runner|the line the script starts
-#   with|the line after the example|what that line prints
+# name|where it stands in the script|the script's name|how Wine runs it,
+#   after the runner|the lines before it|the lines after it, the last of
+#   which must print last (\n parts lines)|what those print
 examples=(
-  'edition.bat|cmd /c call|@echo off|echo Hello!|Hello!'
-  'edition.vbs|cscript //nologo|Option Explicit|WScript.Echo "Hello!"|Hello!'
+  'edition.bat|at the top level|edition.bat|cmd /c call|@echo off|echo Hello!|Hello!'
+  'edition.bat|inside a block|in-a-block.bat|cmd /c call|@echo off\nif "%OS%"=="Windows_NT" (|echo Hello!\n)|Hello!'
+  'edition.vbs|at the top level|edition.vbs|cscript //nologo|Option Explicit|WScript.Echo "Hello!"|Hello!'
 )
 for example in "${examples[@]}"; do
-  IFS='|' read -r name command first last last_prints <<< "$example"
+  IFS='|' read -r name stands script command before after last_prints <<< "$example"
   code=$("$here/readme_example.sh" "$readme" "$name") || {
     echo "FAIL: no example $name in $readme"
     exit 1
   }
-  for folder in "$beside" "$alone"; do
-    if [ "$folder" = "$beside" ]; then
-      where="with osedition.exe beside it"
-      wanted=$found$'\n'$last_prints
-    else
-      where="without osedition.exe"
-      wanted="osedition.exe is not beside this script"$'\n'$last_prints
-    fi
+  for folder in "$beside" "$alone" "$unusable"; do
+    case $folder in
+      "$beside")
+        where="with osedition.exe beside it"
+        wanted=$found$'\n'$last_prints ;;
+      "$alone")
+        where="without osedition.exe"
+        wanted="osedition.exe is not beside this script"$'\n'$last_prints ;;
+      *)
+        where="with an empty osedition.exe beside it, which cannot run"
+        wanted="osedition.exe is beside this script but could not run"$'\n'$last_prints ;;
+    esac
+    where="$stands, $where"
     # As a Windows editor saves it: CRLF.
-    printf '%s\n' "$first" "$code" "$last" | sed 's/$/\r/' > "$folder/$name"
+    printf '%s\n' "${before//\\n/$'\n'}" "$code" "${after//\\n/$'\n'}" |
+      sed 's/$/\r/' > "$folder/$script"
     # Z: is Wine's drive for the root of the file system.
     windows_folder=Z:${folder//\//\\}
     # Once in a few dozen runs on a busy machine, Wine has failed an
@@ -185,7 +200,7 @@ for example in "${examples[@]}"; do
     for attempt in 1 2; do
       # shellcheck disable=SC2086 # the command is its words
       printed=$(cd "$scratch" &&
-                "${runner[@]}" --keep-version $command "$windows_folder\\$name" \
+                "${runner[@]}" --keep-version $command "$windows_folder\\$script" \
                   < /dev/null 2> "$scratch/stderr")
       printed=${printed//$'\r'/}
       [ "$attempt" -eq 1 ] || break

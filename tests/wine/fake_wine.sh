@@ -8,8 +8,11 @@
 # --keep-version is the program's: it prints FAKE_PROGRAM_OUTPUT, and
 # FAKE_PROGRAM_STDERR (with printf's escapes) on stderr; or, where it runs
 # cmd or cscript, a README example's, whose Windows path (Z: and the path,
-# as Wine names it) comes last: it prints FAKE_EXAMPLE_OUTPUT, or
-# FAKE_EXAMPLE_MISSING_OUTPUT where no osedition.exe is beside the example,
+# as Wine names it) comes last: it prints FAKE_EXAMPLE_OUTPUT where an
+# osedition.exe that is not empty is beside the example (but
+# FAKE_EXAMPLE_IN_A_BLOCK_OUTPUT, where set, for the one pasted into a
+# block, in-a-block.bat), FAKE_EXAMPLE_UNUSABLE_OUTPUT where an empty one
+# is, which cannot run, and FAKE_EXAMPLE_MISSING_OUTPUT where none is,
 # each with printf's escapes (%b); but FAKE_EXAMPLE_FIRST_OUTPUT, nothing by
 # default, in the first FAKE_EXAMPLE_FIRST_RUNS of them (counted in the
 # file fake-example-runs of the folder it runs in): Wine's scripting host
@@ -30,12 +33,17 @@ if [ "$sets" -eq 0 ]; then
       echo "$1" >> fake-example-runs
       for example in "$@"; do :; done
       # \134: the backslash.
-      folder=$(printf '%s' "${example#Z:}" | tr '\134' /)
-      folder=${folder%/*}
+      script=$(printf '%s' "${example#Z:}" | tr '\134' /)
+      folder=${script%/*}
       if [ "$(wc -l < fake-example-runs)" -le "${FAKE_EXAMPLE_FIRST_RUNS:-0}" ]; then
         output=${FAKE_EXAMPLE_FIRST_OUTPUT:-}
-      elif [ -e "$folder/osedition.exe" ]; then
+      elif [ -s "$folder/osedition.exe" ] && [ "${script##*/}" = in-a-block.bat ] &&
+           [ -n "${FAKE_EXAMPLE_IN_A_BLOCK_OUTPUT:-}" ]; then
+        output=$FAKE_EXAMPLE_IN_A_BLOCK_OUTPUT
+      elif [ -s "$folder/osedition.exe" ]; then
         output=${FAKE_EXAMPLE_OUTPUT:-}
+      elif [ -e "$folder/osedition.exe" ]; then
+        output=${FAKE_EXAMPLE_UNUSABLE_OUTPUT:-}
       else
         output=${FAKE_EXAMPLE_MISSING_OUTPUT:-}
       fi
