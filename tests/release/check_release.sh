@@ -29,7 +29,8 @@
 #   no heading marked with #, and say nothing of the build and its tests,
 #   not make run nor make test, which the source's README.md names.
 #   Beside the unpacked files, `sha256sum -c SHA256SUMS` must pass, and
-#   SHA256SUMS must list every file of the zip. BUILDINFO must name the
+#   SHA256SUMS must list every file of the zip; it and BUILDINFO end their
+#   lines with LF alone. BUILDINFO must name the
 #   commit, its time, the environment and the installed versions of the
 #   packages that made the programs and the text files, and say that the
 #   programs are unsigned, naming no certificate.
@@ -190,6 +191,10 @@ echo "README.txt and LICENSE.txt: Windows text; README.txt gives the ${#prefixes
 
 cp "$dist"/* "$unpacked/"
 (cd "$unpacked" && sha256sum -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS failed"
+# As the README says, and as the tools that check them read them.
+for listing in SHA256SUMS BUILDINFO; do
+  ! grep -q $'\r' "$dist/$listing" || fail "$listing has a carriage return: its lines end with LF alone"
+done
 listed=$(awk '{ print $2 }' "$dist/SHA256SUMS" | sort | tr '\n' ' ')
 shipped=$( (echo BUILDINFO; basename "$zip"; unzip -Z1 "$zip") | sort | tr '\n' ' ')
 [ "$listed" = "$shipped" ] || fail "SHA256SUMS lists $listed, not $shipped"
