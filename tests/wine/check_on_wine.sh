@@ -33,7 +33,8 @@
 # named osedition.exe beside it, each must print the expected text in its
 # line, or its line for no text; without, its line for a missing program;
 # with an empty osedition.exe beside it, which cannot run, its line for
-# that; and then, last, what the line after it prints.
+# that; and then, last, what the line after it prints. The batch file's rem
+# lines must hold no parenthesis, which cmd may read as a block's.
 # A case that cannot run here (32-bit Wine cannot start, or runs under a
 # qemu-i386 older than 8, about a minute a start) fails, or skips where
 # skips are allowed (see skip in test-lib.sh); under such a qemu, with
@@ -173,6 +174,12 @@ for example in "${examples[@]}"; do
     echo "FAIL: no example $name in $readme"
     exit 1
   }
+  # Inside a block, cmd may read a parenthesis of a rem line as the
+  # block's, which Wine's cmd may not: the README says to keep them out.
+  if [ "$stands" = "inside a block" ] &&
+     rem_lines=$(grep -n -i -E '^[[:blank:]]*rem[[:blank:]].*[()]' <<< "$code"); then
+    fail "the README's $name has a rem line with a parenthesis, which cmd may read as the block's: $rem_lines"
+  fi
   for folder in "$beside" "$alone" "$unusable"; do
     case $folder in
       "$beside")
