@@ -3,12 +3,14 @@
 # own: a git repository holding that step, the project's .shellcheckrc
 # and a few files:
 #   check_lint_scripts.sh SOURCE_DIR FOLDER
-# - Clean, it passes, having checked the *.sh files and the files whose
-#   first line starts sh or bash, and no other: not a Python file, nor an
+# - Clean, it passes, having checked the scripts that ShellCheck itself
+#   takes for shell scripts, and no other file: not a Python file, nor an
 #   ignored script.
-# - A loop over $(ls) put into a script fails it, naming the script,
-#   whether the script is named *.sh or only starts with #!, tracked or not
-#   yet added.
+# - A loop over $(ls) put into a script fails it, naming the script, for
+#   each way ShellCheck tells a shell script: an extension it knows (.sh,
+#   .bash, .dash, .ksh, .bats), or a first line #! naming sh, bash, dash or
+#   ksh, directly, through env, or through env -S with options; tracked or
+#   not yet added.
 # - Where shellcheck is absent, or dies, or where the folder is no
 #   git checkout, it fails, saying so, and names no script.
 # It works in a scratch folder of its own inside FOLDER.
@@ -55,8 +57,16 @@ cases=(
   "clean|none||yes|tester's|0|shellcheck: 3 scripts"
   "a tracked *.sh with a loop over \$(ls)|tools/bad.sh|#!/bin/bash|yes|tester's|1|shellcheck: 4 scripts;In tools/bad.sh line 2:;SC2045;lint: shellcheck's findings above"
   "a *.sh without #!, not yet added|tools/new.sh|# sourced|no|tester's|1|In tools/new.sh line 2:;SC2045"
+  "a *.bash without #!|tools/lib.bash|# sourced|yes|tester's|1|In tools/lib.bash line 2:;SC2045"
+  "a *.dash without #!|tools/lib.dash|# sourced|yes|tester's|1|In tools/lib.dash line 2:;SC2045"
+  "a *.ksh without #!|tools/lib.ksh|# sourced|yes|tester's|1|In tools/lib.ksh line 2:;SC2045"
+  "a *.bats without #!|tools/suite.bats|# tests|yes|tester's|1|In tools/suite.bats line 2:;SC2045"
   "a #!/bin/bash file without .sh|ci/runner|#!/bin/bash|yes|tester's|1|In ci/runner line 2:;SC2045"
+  "a #!/bin/dash file without .sh|ci/dash-runner|#!/bin/dash|yes|tester's|1|In ci/dash-runner line 2:;SC2045"
+  "a #!/bin/ksh file without .sh|ci/ksh-runner|#!/bin/ksh|yes|tester's|1|In ci/ksh-runner line 2:;SC2045"
   "a #!/usr/bin/env sh file without .sh|ci/start|#!/usr/bin/env sh|yes|tester's|1|In ci/start line 2:;SC2045"
+  "a #!/usr/bin/env -S bash -eu file without .sh|ci/strict|#!/usr/bin/env -S bash -eu|yes|tester's|1|In ci/strict line 2:;SC2045"
+  "a #! /usr/bin/env dash file, not yet added|ci/spaced|#! /usr/bin/env dash|no|tester's|1|In ci/spaced line 2:;SC2045"
   "no shellcheck|tools/bad.sh|#!/bin/bash|yes|absent|1|lint: shellcheck cannot run (exit status 127)"
   "a shellcheck that dies|tools/bad.sh|#!/bin/bash|yes|dying|1|lint: shellcheck cannot run (exit status 139)"
 )
