@@ -30,26 +30,15 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 printf '%s' "$expected" > "$scratch/expected"
 
-# visible FILE: the first 300 bytes of FILE on one line, as cat -A shows
-# them: a line's end as $, a control character as ^X, a byte above 127 as
-# M-X.
-visible() {
-  head -c 300 "$1" | cat -A | tr -d '\n'
-}
-
 # check_status_and_stderr LABEL STATUS: the run exited 0 and wrote nothing
-# of its own to stderr (in $scratch/stderr).
+# of its own to stderr (in $scratch/stderr), whatever its bytes.
 check_status_and_stderr() {
-  local label=$1 status=$2
-  if [ -n "$runner_stderr" ]; then
-    grep -vE "$runner_stderr" "$scratch/stderr" > "$scratch/own-stderr"
-  else
-    cp "$scratch/stderr" "$scratch/own-stderr"
-  fi
+  local label=$1 status=$2 foreign
+  foreign=$(foreign_bytes "$scratch/stderr" "$runner_stderr")
   if [ "$status" -ne 0 ]; then
-    fail "$label: exit status $status, expected 0; stderr: $(head -c 500 "$scratch/stderr")"
-  elif [ -s "$scratch/own-stderr" ]; then
-    fail "$label: wrote to stderr: '$(visible "$scratch/own-stderr")'"
+    fail "$label: exit status $status, expected 0; stderr: '$(visible < "$scratch/stderr")'"
+  elif [ -n "$foreign" ]; then
+    fail "$label: wrote to stderr: $foreign"
   fi
 }
 
@@ -59,7 +48,7 @@ run() {
   "$@" < /dev/null > "$scratch/stdout" 2> "$scratch/stderr"
   check_status_and_stderr "$label" $?
   if ! cmp -s "$scratch/stdout" "$scratch/expected"; then
-    fail "$label: stdout '$(visible "$scratch/stdout")', expected '$(visible "$scratch/expected")'"
+    fail "$label: stdout '$(visible < "$scratch/stdout")', expected '$(visible < "$scratch/expected")'"
   fi
 }
 
