@@ -1,30 +1,60 @@
 #!/bin/bash
 # Says whether another user than this one and root could change a folder:
 #   changeable-by-others.sh FOLDER
-#   changeable-by-others.sh --within FOLDER
+#   changeable-by-others.sh --within FOLDER [--apart NAME]
 # The first form looks at FOLDER and each folder above it, up to /: one
 # that belongs to another user, or that sits in a folder that others may
 # write into and that is not sticky (in a sticky one, as /tmp is, only an
-# entry's owner may move it), could be renamed or replaced. --within looks
-# also at everything in FOLDER, which must all be this user's and, links
-# aside (a link's own mode means nothing), not writable by others; and,
-# where FOLDER/.git is a file (a git worktree's), at the repository it
-# names, in the same ways: git reads its configuration and runs its hooks.
+# entry's owner may move it), could be renamed or replaced.
+# --within looks also at everything in FOLDER, which must all be this
+# user's and, links aside (a link's own mode means nothing), not writable
+# by others; and at how git reaches FOLDER's repository, where it has one:
+# a plain clone's alone, a .git folder with nothing that points outside it.
+# Not a .git link, nor a .git file (gitdir:, a worktree's or a
+# submodule's), nor alternates (objects/info/alternates: another
+# repository's objects, which git takes for its own), nor a commondir, nor
+# a configuration that includes another file: git would read and run what
+# another user may change there.
+# --apart NAME: what lies inside FOLDER/NAME, not NAME itself, is looked at
+# last, and said with "NAME: " before it: where nothing else is found, the
+# caller may act on it there alone (make clean empties build/).
 # Prints why for the first such path found, or "none" where there is none,
-# and exits 0. Exits 2 where it cannot tell: where FOLDER cannot be read,
-# or its path holds a control character (a shell taking it from a command
-# would drop a line break at its end, and so name another folder).
+# and exits 0. Exits 2 where it cannot tell, saying why on stderr: where
+# FOLDER cannot be read, or its path holds a control character (a shell
+# taking it from a command would drop a line break at its end, and so
+# name another folder), or a path's owner cannot be told: in a user
+# namespace, every user that it does not map shows as the same overflow
+# user (nobody), root and a stranger alike.
 # FOLDER is made whole with realpath first, so that no link is left on the
-# way. Root is the owner of /: in a user namespace, whom every user outside
-# it shows as.
+# way.
 set -u
-within=""
+within="" apart=""
 [ "${1:-}" != --within ] || { within=1; shift; }
-if [ $# -ne 1 ] || [ -z "$1" ]; then
-  echo "usage: changeable-by-others.sh [--within] FOLDER" >&2
+if [ -n "$within" ] && [ $# -eq 3 ] && [ "$2" = --apart ]; then
+  apart=$3
+  set -- "$1"
+fi
+if [ $# -ne 1 ] || [ -z "$1" ] || [[ $apart == */* || $apart == . || $apart == .. ]]; then
+  echo "usage: changeable-by-others.sh FOLDER" >&2
+  echo "       changeable-by-others.sh --within FOLDER [--apart NAME]" >&2
   exit 2
 fi
+
+# The overflow user, as whom every user shows that this user namespace does
+# not map; set only where it is not mapped here (in the first namespace,
+# every user is mapped).
+overflow=$(cat /proc/sys/kernel/overflowuid) || exit 2
+unknown=$(awk -v user="$overflow" '$1 <= user && user < $1 + $3 { mapped = 1 }
+                                   END { if (!mapped) print user }' /proc/self/uid_map) || exit 2
+
+# unknown_owner PATH: stops, saying that PATH's owner cannot be told.
+unknown_owner() {
+  echo "changeable-by-others.sh: cannot tell whose $1 is: in this user namespace, every user it does not map shows as user $overflow, root and another user alike" >&2
+  exit 2
+}
+# The system's folders are root's: the owner of /.
 system=$(stat -c %u /) || exit 2
+[ "$system" != "$unknown" ] || unknown_owner /
 
 # whole PATH: sets folder to PATH made whole by realpath.
 whole() {
@@ -52,6 +82,7 @@ check_way() {
   count=${#way[@]}
   [ ${#owners[@]} -eq "$count" ] || exit 2
   for ((i = 0; i < count; i++)); do
+    [ "${owners[i]}" != "$unknown" ] || unknown_owner "${way[i]}"
     if [ "${owners[i]}" != "$EUID" ] && [ "${owners[i]}" != "$system" ]; then
       echo "${way[i]} belongs to ${names[i]}"
       exit 0
@@ -65,30 +96,63 @@ check_way() {
   done
 }
 
-# check_within FOLDER: the first path in FOLDER of another user's, or that
-# others may write into.
+# check_repository FOLDER: how git reaches FOLDER's repository, where
+# FOLDER has one: through a .git folder with nothing that points outside it.
+check_repository() {
+  local git=$1/.git pointer status
+  [ -e "$git" ] || [ -L "$git" ] || return 0
+  if [ -L "$git" ]; then
+    echo "$git is a link to $(readlink -- "$git"), not a plain clone's .git folder"
+    exit 0
+  elif [ ! -d "$git" ]; then
+    echo "$git is a file, '$(head -c 200 -- "$git" | tr -cd '[:print:]')' (a worktree's or a submodule's), not a plain clone's .git folder"
+    exit 0
+  fi
+  for pointer in objects/info/alternates commondir; do
+    if [ -e "$git/$pointer" ] || [ -L "$git/$pointer" ]; then
+      echo "$git/$pointer names another repository, whose files git reads as this one's"
+      exit 0
+    fi
+  done
+  # Reading a configuration file runs nothing of it.
+  GIT_CONFIG_NOSYSTEM=1 git config --file "$git/config" --no-includes --name-only \
+    --get-regexp '^include(if\..*)?\.path$' > /dev/null 2>&1
+  status=$?
+  case $status in
+    0) echo "$git/config includes another file (include.path or includeIf), which git reads as this repository's"
+       exit 0 ;;
+    1) ;;
+    *) echo "changeable-by-others.sh: git cannot read $git/config (exit status $status)" >&2
+       exit 2 ;;
+  esac
+}
+
+# check_within FOLDER [PRUNED]: the first path in FOLDER of another user's,
+# or that others may write into; what lies inside FOLDER/PRUNED left out.
 check_within() {
-  local found
-  found=$(find "$1" ! -user "$EUID" -printf '%p belongs to %u\n' -quit -o \
-    ! -type l -perm /022 -printf '%p may be written into by others (mode %m)\n' -quit) || exit 2
-  [ -z "$found" ] || { echo "$found"; exit 0; }
+  local prune=() found uid path
+  [ -z "${2:-}" ] || prune=(-path "./$2/*" -prune -o)
+  # The owner's number, the path within FOLDER (empty for FOLDER itself,
+  # and any character, a tab or a line break too), and why, parted by tabs.
+  found=$(cd -- "$1" && find . "${prune[@]}" \
+    \( ! -user "$EUID" -printf '%U\t%P\tbelongs to %u' -quit \) -o \
+    \( ! -type l -perm /022 -printf '-\t%P\tmay be written into by others (mode %m)' -quit \)) || exit 2
+  [ -n "$found" ] || return 0
+  uid=${found%%$'\t'*}
+  path=${found#*$'\t'}
+  path=$1${path:+/}${path%$'\t'*}
+  [ "$uid" != "$unknown" ] || unknown_owner "$path"
+  echo "$path ${found##*$'\t'}"
+  exit 0
 }
 
 whole "$1"
 check_way "$folder"
-if [ -n "$within" ]; then
-  check_within "$folder"
-  if [ -f "$folder/.git" ]; then
-    # git takes the repository from the .git file, not from the caller's
-    # GIT_ variables.
-    while read -r variable; do unset "$variable"; done < <(compgen -e | grep '^GIT_')
-    repository=$(git -C "$folder" rev-parse --path-format=absolute --git-dir --git-common-dir) || exit 2
-    mapfile -t repository <<< "$repository"
-    for path in "${repository[@]}"; do
-      whole "$path"
-      check_way "$folder"
-      check_within "$folder"
-    done
-  fi
+[ -n "$within" ] || { echo none; exit 0; }
+check_repository "$folder"
+check_within "$folder" "$apart"
+if [ -n "$apart" ] && [ -d "$folder/$apart" ] && [ ! -L "$folder/$apart" ]; then
+  said=$(check_within "$folder/$apart") || exit
+  [ -z "$said" ] || { echo "$apart: $said"; exit 0; }
 fi
 echo none
