@@ -6,9 +6,9 @@ PRESETS ?= host host-asan fuzz win64 win32
 ALLOW_SKIPS ?= 0
 FUZZ_SECONDS ?= 600
 DIST ?= dist
-JOBS := $(shell nproc)
+override JOBS := $(shell nproc)
 MAKEFLAGS += --no-print-directory
-SHELL := /bin/bash
+override SHELL := /bin/bash
 
 # A control character in the checkout's path: a shell that takes the path
 # from a command drops a line break at its end, and so names another
@@ -21,8 +21,8 @@ endif
 # characters, and Wine cannot run a program there when it holds * or ?;
 # every command stops at once, saying so. (Blanks, apostrophes and the like
 # are fine.)
-hash := \#
-unbuildable := $(strip $(foreach character,$$ " \ ; $(hash) * ?,$(if $(findstring $(character),$(CURDIR)),$(character))))
+override hash := \#
+override unbuildable := $(strip $(foreach character,$$ " \ ; $(hash) * ?,$(if $(findstring $(character),$(CURDIR)),$(character))))
 ifneq ($(unbuildable),)
 $(error osedition cannot be built in a folder whose path holds the character $(unbuildable): $(CURDIR); move the checkout to a path without it)
 endif
@@ -30,10 +30,13 @@ endif
 # Root installs, a person builds. Every command, make deps too, runs as the
 # checkout's owner alone, and stops at once, before it touches anything,
 # anywhere else: make in another user's checkout would run that user's
-# files, as root too. Each guard below refuses where it cannot tell.
-user_id := $(shell id -u)
+# files, as root too. Each guard below refuses where it cannot tell. Its
+# verdict is make's alone: every variable of these guards is set with
+# override, which neither make's command line nor the environment (make
+# -e, MAKEFLAGS) can change.
+override user_id := $(shell id -u)
 ifneq ($(shell stat -c %u .),$(or $(user_id),unknown))
-owner := $(shell stat -c %U .)
+override owner := $(shell stat -c %U .)
 $(error this checkout belongs to $(owner): make here as $(owner), or in a clone of your own (make deps as root in a checkout of root's))
 endif
 # build/ is a folder of the checkout's own, never a link.
@@ -41,27 +44,37 @@ ifneq ($(shell [ -L build ] && echo link),)
 $(error build here is a link to $(shell readlink build), and make works only in a build/ folder of the checkout's own: remove the link, then make again)
 endif
 ifeq ($(user_id),0)
-# Root makes only in a checkout of root's (a container, CI) that no one
+# Root makes only in a plain clone of root's (a container, CI) that no one
 # else can change: not a file of it, build/ and .git too (whose hooks git
-# runs), nor a folder on its way from / (see the script). The script is
-# itself a file of the checkout: it runs only once ., tools/ and it are
+# runs), nor a folder on its way from /, nor what git reaches through .git
+# (see the script). The script is itself a file of the checkout: it runs
+# only once ., tools/ and it, and build/ and its lock where they are, are
 # seen to be root's, no link, and not writable by others; the folders
 # above do not matter to it, as make reaches it from the folder it runs in.
-guard := tools/changeable-by-others.sh
-changeable := $(shell found=$$(find . tools $(guard) -maxdepth 0 \
+# What lies inside build/ alone (a Ctrl-C may leave what a test made) stops
+# every command but make clean, which empties build/ and runs nothing that
+# build/ holds.
+override guard := tools/changeable-by-others.sh
+override changeable := $(shell found=$$(find . tools $(guard) $(wildcard build build/make.lock) -maxdepth 0 \
   \( -type l -printf '%p is a link\n' -quit -o ! -user 0 -printf '%p belongs to %u\n' -quit \
   -o -perm /022 -printf '%p may be written into by others (mode %m)\n' -quit \) 2>&1) || \
   { echo "$(guard) could not tell: $$found"; exit 0; }; \
-  if [ -z "$$found" ]; then bash $(guard) --within . 2>&1 || echo "$(guard) could not tell (exit status $$?)"; \
+  if [ -z "$$found" ]; then bash $(guard) --within . --apart build 2>&1 || echo "$(guard) could not tell (exit status $$?)"; \
   elif [ "$${found#. }" != "$$found" ]; then echo "$$(pwd -P)$${found#.}"; \
   else echo "$$(pwd -P)/$$found"; fi)
 ifneq ($(changeable),none)
-$(error root makes only in a checkout that no other user can change, and here $(or $(changeable),$(guard) told nothing): make in a clone of root's own elsewhere)
+ifeq ($(firstword $(changeable)),build:)
+ifneq ($(MAKECMDGOALS),clean)
+$(error root makes only where no other user can change what it runs, and here, inside build/, $(wordlist 2,$(words $(changeable)),$(changeable)): make clean empties build/, then make again)
+endif
+else
+$(error root makes only in a plain clone of root's that no other user can change, and here $(or $(changeable),$(guard) told nothing): make one elsewhere, in a folder of root's, with git clone --no-local)
+endif
 endif
 else
 # A person's checkout holds only the person's files: an older osedition
 # let root make in a person's checkout, and left root's files in build/.
-stranger := $(shell find . ! -user $(user_id) -printf '%p belongs to %u' -quit 2>&1 || echo "find could not tell")
+override stranger := $(shell find . ! -user $(user_id) -printf '%p belongs to %u' -quit 2>&1 || echo "find could not tell")
 ifneq ($(stranger),)
 $(error $(stranger): make works only in a checkout whose files are all yours; have that user remove it$(if $(filter ./build/%,$(stranger)), or build/ (an older osedition let root make in a person's checkout)), then make again)
 endif
@@ -72,12 +85,8 @@ endif
 # nor pastes it into a command line, where a quote would end it and a
 # backtick would run. make itself drops the leading blanks of a value given
 # on its command line; one given in the environment keeps them.
-# The make that runs a locked- rule takes them as the make that took the
-# lock exported them, where DIST and the like given in the environment are
-# not passed on.
 unexport PRESETS ALLOW_SKIPS FUZZ_SECONDS DIST SIGN_KEY SIGN_CERT \
   SIGN_PASSWORD_FILE SIGN_TIMESTAMP_URL SIGN_SHA256_ONLY SOURCE_DATE_EPOCH
-ifneq ($(origin lock_held_by),command line)
 export OSEDITION_MAKE_PRESETS = $(value PRESETS)
 export OSEDITION_MAKE_ALLOW_SKIPS = $(value ALLOW_SKIPS)
 export OSEDITION_MAKE_FUZZ_SECONDS = $(value FUZZ_SECONDS)
@@ -88,16 +97,11 @@ export OSEDITION_MAKE_SIGN_PASSWORD_FILE = $(value SIGN_PASSWORD_FILE)
 export OSEDITION_MAKE_SIGN_TIMESTAMP_URL = $(value SIGN_TIMESTAMP_URL)
 export OSEDITION_MAKE_SIGN_SHA256_ONLY = $(value SIGN_SHA256_ONLY)
 export OSEDITION_MAKE_SOURCE_DATE_EPOCH = $(value SOURCE_DATE_EPOCH)
-endif
-
-# The commands that take the checkout's lock (see below).
-locked_commands := release build test run bench fuzz lint clean
 
 .PHONY: all deps release build test run bench fuzz lint clean
-.PHONY: locked-release locked-build locked-test locked-run locked-bench locked-fuzz locked-lint locked-clean
 
 # The needs of tools/packages that make test, build, bench and deps take.
-every_need := lint release signing wine fuzz tests
+override every_need := lint release signing wine fuzz tests
 
 all: build
 
@@ -106,96 +110,78 @@ all: build
 deps:
 	@tools/ensure-packages.sh --say-found $(every_need)
 
-# These share build/ and its Wine prefix: one at a time per checkout. Each
-# runs its locked- rule below in a make that holds build/make.lock with
-# flock, on a descriptor that all it starts inherits: the lock is free only
-# once every process of the run has ended, however the run ended. The Wine
-# server, which outlives a run, is started without it (see wine-env.sh). A
-# second run says what it waits for: the holder's line, which the holder
-# writes through that descriptor once it has the lock, over the line
-# before, padded to one width so that nothing of a longer one is left. No
-# one else may read the lock, and so hold it: it is made so, and one that
-# an older osedition made is made so. What the run makes, others may read
-# but not write, whatever the umask: root's make refuses a build/ that
-# others may write into.
-$(locked_commands):
-	@umask 022 && mkdir -p build && umask 077 && exec 9<> build/make.lock && umask 022 && \
-	  chmod 600 build/make.lock || exit 1; \
-	  flock -n -E 75 9; status=$$?; \
-	  if [ $$status -eq 75 ]; then \
-	    read -r holder < build/make.lock; \
-	    echo "make $@ waits: another make in this checkout holds build/make.lock$${holder:+: $$holder}" >&2; \
-	    flock 9 || exit 1; \
-	  elif [ $$status -ne 0 ]; then exit 1; fi; \
-	  printf '%-79s\n' "make $@ (process $$$$, started $$(date +%H:%M:%S))" >&9; \
-	  exec $(MAKE) locked-$@ lock_held_by=$@
-
-# The locked- rules run only under the lock, held by the command that
-# names itself in lock_held_by, on the descriptor (9) that this make has
-# from it: a lock that another run holds is not this run's.
-ifneq ($(filter locked-%,$(MAKECMDGOALS)),)
-held_by := $(filter $(locked_commands),$(lock_held_by))
-ifneq ($(shell [ /proc/self/fd/9 -ef build/make.lock ] && flock -n 9 && echo held),held)
-held_by :=
-endif
-ifneq ($(words $(held_by)),1)
-$(error the locked- rules are run by the commands of the same name, which take the checkout's lock: make $(patsubst locked-%,%,$(firstword $(filter locked-%,$(MAKECMDGOALS)))))
-endif
-endif
+# The commands below share build/ and its Wine prefix: one at a time per
+# checkout. Each recipe is one shell, which first holds build/make.lock
+# with flock on its descriptor 9, which all it starts inherits: the lock
+# is free only once every process of the run has ended, however the run
+# ended. The Wine server, which outlives a run, is started without it (see
+# wine-env.sh). A second run says what it waits for: the holder's line,
+# which the holder writes through that descriptor once it has the lock,
+# over the line before, padded to one width so that nothing of a longer
+# one is left. No one else may read the lock, and so hold it: it is made
+# so, and one that an older osedition made is made so. What the run makes,
+# others may read but not write, whatever the umask: root's make refuses a
+# build/ that others may write into.
+override hold_lock = umask 022 && mkdir -p build && umask 077 && exec 9<> build/make.lock && \
+  umask 022 && chmod 600 build/make.lock || exit 1; \
+  flock -n -E 75 9; status=$$?; \
+  if [ $$status -eq 75 ]; then \
+    read -r holder < build/make.lock; \
+    echo "make $@ waits: another make in this checkout holds build/make.lock$${holder:+: $$holder}" >&2; \
+    flock 9 || exit 1; \
+  elif [ $$status -ne 0 ]; then exit 1; fi; \
+  printf '%-79s\n' "make $@ (process $$$$, started $$(date +%H:%M:%S))" >&9
 
 # The release package of the last commit: both programs built from clean,
 # README.txt and LICENSE.txt in dist/osedition-<version>-windows.zip, with
 # dist/BUILDINFO and dist/SHA256SUMS. Signed with osslsigncode when SIGN_KEY
 # and SIGN_CERT are given (see CONTRIBUTING.md).
-locked-release:
-	@SIGN_KEY=$$OSEDITION_MAKE_SIGN_KEY SIGN_CERT=$$OSEDITION_MAKE_SIGN_CERT \
+release:
+	@$(hold_lock); \
+	  SIGN_KEY=$$OSEDITION_MAKE_SIGN_KEY SIGN_CERT=$$OSEDITION_MAKE_SIGN_CERT \
 	  SIGN_PASSWORD_FILE=$$OSEDITION_MAKE_SIGN_PASSWORD_FILE \
 	  SIGN_TIMESTAMP_URL=$$OSEDITION_MAKE_SIGN_TIMESTAMP_URL \
 	  SIGN_SHA256_ONLY=$$OSEDITION_MAKE_SIGN_SHA256_ONLY \
 	  SOURCE_DATE_EPOCH=$$OSEDITION_MAKE_SOURCE_DATE_EPOCH tools/release.sh "$$OSEDITION_MAKE_DIST"
 
 # Configures and builds every preset (PRESETS).
-locked-build:
-	@tools/ensure-packages.sh $(every_need)
-	@set -f; tools/build.sh $$OSEDITION_MAKE_PRESETS
+build:
+	@$(hold_lock); tools/ensure-packages.sh $(every_need) && \
+	  { set -f; tools/build.sh $$OSEDITION_MAKE_PRESETS; }
 
 # Every preset built, then static analysis and every preset's tests: the
 # host suites, the bounded fuzz runs, the Windows builds' binaries and their
 # runs on Wine. All run; the run fails if any failed, and ends naming what
 # failed. A test that cannot run here fails too, unless ALLOW_SKIPS=1,
 # which lets it skip.
-locked-test:
-	@tools/ensure-packages.sh $(every_need)
-	@set -f; ALLOW_SKIPS=$$OSEDITION_MAKE_ALLOW_SKIPS tools/test.sh $$OSEDITION_MAKE_PRESETS
+test:
+	@$(hold_lock); tools/ensure-packages.sh $(every_need) && \
+	  { set -f; ALLOW_SKIPS=$$OSEDITION_MAKE_ALLOW_SKIPS tools/test.sh $$OSEDITION_MAKE_PRESETS; }
 
 # Builds the 32-bit program and shows what it prints on Wine, beside what
 # Wine reports, which the version probe of the tests reads; fails when it
 # could not run, or printed another text than its rules give.
-locked-run:
-	@tools/ensure-packages.sh wine
-	@tools/configure.sh win32
-	@cmake --build --preset win32 --target osedition version_probe -j$(JOBS)
-	@tools/show-run.sh build/win32/osedition.exe build/win32/tests/wine/version_probe.exe
+run:
+	@$(hold_lock); tools/ensure-packages.sh wine && tools/configure.sh win32 && \
+	  cmake --build --preset win32 --target osedition version_probe -j$(JOBS) && \
+	  tools/show-run.sh build/win32/osedition.exe build/win32/tests/wine/version_probe.exe
 
 # Speed beside the empty program and the tools people use instead.
-locked-bench:
-	@tools/ensure-packages.sh $(every_need)
-	@echo "make bench: building the host, win64 and win32 presets (about a minute the first time)..."
-	@tools/build.sh host win64 win32 >/dev/null
-	@tools/bench.sh
+bench:
+	@$(hold_lock); tools/ensure-packages.sh $(every_need) && \
+	  echo "make bench: building the host, win64 and win32 presets (about a minute the first time)..." && \
+	  tools/build.sh host win64 win32 >/dev/null && tools/bench.sh
 
 # The fuzz targets for longer: FUZZ_SECONDS each (default 600), through
 # the fuzz preset's tests. A failing input stays under build/fuzz, and the
 # command that replays it is printed.
-locked-fuzz:
-	@tools/ensure-packages.sh fuzz
-	@tools/fuzz.sh "$$OSEDITION_MAKE_FUZZ_SECONDS"
+fuzz:
+	@$(hold_lock); tools/ensure-packages.sh fuzz && tools/fuzz.sh "$$OSEDITION_MAKE_FUZZ_SECONDS"
 
-locked-lint:
-	@tools/ensure-packages.sh lint
-	@tools/lint.sh
+lint:
+	@$(hold_lock); tools/ensure-packages.sh lint && tools/lint.sh
 
 # Everything in build/ but the lock that this run holds and what lies on
 # another mount, which it names.
-locked-clean:
-	@tools/clean.sh
+clean:
+	@$(hold_lock); tools/clean.sh

@@ -7,12 +7,8 @@
 failures=0
 unset MAKEFLAGS MAKELEVEL MFLAGS MAKEFILES GNUMAKEFLAGS
 
-# Root's commands: root's own, or, where the tests do not run as root, the
-# tester's in a user namespace, where the tester is root and whatever
-# belongs to any other user shows as nobody's.
+# Root's commands, as_root, a prefix: see make_scratch.
 as_root=()
-# shellcheck disable=SC2034 # read by the scripts that source this file
-[ "$EUID" -eq 0 ] || as_root=(unshare --map-root-user)
 
 # fail MESSAGE...: records a failed check, saying what was found.
 fail() {
@@ -83,11 +79,20 @@ foreign_bytes() {
 }
 
 # make_scratch FOLDER: sets scratch to a new folder of the script's own in
-# FOLDER (made if need be), removed when the script ends. FOLDER itself,
-# and anything else in it, is never removed.
+# FOLDER (made if need be), removed when the script ends, after Ctrl-C
+# (INT), TERM or HUP too. FOLDER itself, and anything else in it, is never
+# removed. A test that makes another user's files, or folders that others
+# may write into, makes its scratch folder outside the checkout, in
+# ${TMPDIR:-/tmp}: root's make refuses a checkout that holds them, which a
+# test cut short would leave there.
+# Sets as_root too, the prefix of root's commands: nothing as root;
+# otherwise as-root.sh, with the scratch folder as the tester's own.
 make_scratch() {
   mkdir -p "$1" && scratch=$(mktemp -d "$1/scratch.XXXXXX") || exit 1
   trap 'rm -rf "$scratch"' EXIT
+  as_root=()
+  # shellcheck disable=SC2034 # read by the scripts that source this file
+  [ "$EUID" -eq 0 ] || as_root=("$(dirname "$(realpath "${BASH_SOURCE[0]}")")/as-root.sh" "$scratch")
 }
 
 # snapshot PATH: the kind, name, size and time of everything in PATH and

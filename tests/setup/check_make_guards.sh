@@ -2,7 +2,7 @@
 # What every make command does before its work, shown with make clean, the
 # one that needs no package, in checkouts of SOURCE_DIR's Makefile and
 # tools/ of the script's own:
-#   check_make_guards.sh SOURCE_DIR FOLDER
+#   check_make_guards.sh SOURCE_DIR
 # - In a checkout of another user's, every command stops at once with one
 #   line that says whose checkout it is, and changes nothing: root in a
 #   person's checkout, and a person in root's. Root's make stops so even
@@ -14,12 +14,23 @@
 # - A build that is a link stops every command at once, make clean too,
 #   and leaves the folder it names as it was, a shared folder that holds
 #   other users' files say.
-# - Root's make stops at once where another user could change what it
-#   runs or reads: a folder or file of the checkout, build/ and .git
-#   included, that others may write into, or of another user's; a folder
-#   on its way from / that others may write into. It stops so too where
-#   the script that looks at the folders cannot run, or tells nothing, and
-#   does not run it where others could change it (tools/ open, or a link).
+# - Root's make stops at once, saying how to make a plain clone (git clone
+#   --no-local), where another user could change what it runs or reads: a
+#   folder or file of the checkout, .git included, that others may write
+#   into, or of another user's, or whose owner cannot be told (in a user
+#   namespace); a folder on its way from / that others may write into;
+#   what git reaches through .git other than a plain clone's .git folder (a
+#   link, a gitdir: file, alternates, an included configuration, another
+#   user's objects, as a local clone of another user's repository holds).
+#   It stops so too where the script that looks at the folders cannot run,
+#   or tells nothing, and does not run it where others could change it
+#   (tools/ open, or a link). A plain clone of root's goes ahead.
+# - Where what another user could change lies inside build/ alone, as a
+#   test cut short by Ctrl-C could leave it, root's make stops, naming make
+#   clean, and make clean empties build/.
+# - No verdict of a guard can be given on make's command line or in the
+#   environment (make -e, MAKEFLAGS): root's make still stops, and still
+#   waits for the lock that another run holds.
 # - Values given to make, on its command line and in the environment,
 #   reach the script as data, as written.
 # - A checkout whose path holds * or ? stops at once, naming the character,
@@ -30,21 +41,21 @@
 #   writes its own line through the descriptor that holds the lock, which
 #   no one else may read: a link put in the lock's place meanwhile takes
 #   nothing.
-# - A locked- rule run by hand is refused, with no build/ too, and while
-#   another run holds the lock.
 # - make clean leaves a mount point in build/ as it is, with all it holds,
 #   and names it; it removes nothing where it cannot read the mounts.
-# Where the tests run as root, the other user is nobody, in checkouts in a
-# folder of the system's that nobody may enter only for its own runs.
-# Otherwise root is the tester in a user namespace, where whatever belongs
-# to any other user (the system's folders) shows as nobody's; and a
-# checkout of root's is a folder of the system's, where make runs with
-# this Makefile.
+# The checkouts lie in a scratch folder outside SOURCE_DIR's checkout (in
+# TMPDIR): they hold other users' files and folders that others may write
+# into, which root's make refuses in a checkout, and a Ctrl-C must not
+# leave there. Where the tests run as root, the other user is nobody, in
+# checkouts in a folder of the system's that nobody may enter only for its
+# own runs. Otherwise root is the tester in a user namespace (as-root.sh),
+# in a / of its own; and a checkout of root's is a folder of the system's,
+# where make runs with this Makefile.
 set -u
 source_dir=$1
 here=$(dirname "$(realpath "$0")")
 source "$here/../test-lib.sh"
-make_scratch "$2"
+make_scratch "${TMPDIR:-/tmp}"
 [ -f "$source_dir/Makefile" ] || { echo "FAIL: no Makefile in $source_dir"; exit 1; }
 source "$here/setup-lib.sh"
 
@@ -134,7 +145,7 @@ if [ "$(id -u)" -eq 0 ]; then
   chmod 700 "$person_scratch"
 else
   # A folder of the system's stands for root's checkout; in a user
-  # namespace, for nobody's, where the tester is root.
+  # namespace of the tester's, where the tester is root, for nobody's.
   checkout=$scratch/mine
   copy_checkout "$checkout"
   for command in "${commands[@]}"; do
@@ -145,39 +156,127 @@ else
   done
   stops "root's make clean in nobody's checkout (/, in a user namespace)" \
     "this checkout belongs to nobody: make here as nobody, or in a clone of your own" \
-    /build "${as_root[@]}" env -C / make -f "$checkout/Makefile" clean
+    /build unshare --map-root-user env -C / make -f "$checkout/Makefile" clean
 fi
 
 # Root's checkout that holds a file or folder of another user's, who could
 # change it: nobody's where the tests run as root; otherwise a file or
-# folder of the system's mounted on it, in a namespace of the tester's own.
-roots_refusal="root makes only in a checkout that no other user can change, and here"
-for foreign_path in tools/ensure-packages.sh build/win32; do
+# folder of the system's mounted on it, whose owner cannot be told in a user
+# namespace. An object of git's too, as a local clone of another user's
+# repository holds it, hard-linked.
+roots_refusal="root makes only in a plain clone of root's that no other user can change, and here"
+plain_clone="make one elsewhere, in a folder of root's, with git clone --no-local"
+for foreign_path in tools/ensure-packages.sh tools/wine .git/objects/pack/pack-1.pack; do
   checkout=$scratch/foreign-${foreign_path//\//-}
   copy_checkout "$checkout"
-  mkdir -p "$checkout/build/win32"
+  mkdir -p "$checkout/.git/objects/pack" && touch "$checkout/.git/objects/pack/pack-1.pack" || exit 1
   whole=$(realpath "$checkout/$foreign_path")
   if [ ${#as_person[@]} -ne 0 ]; then
     chown nobody "$checkout/$foreign_path" || exit 1
-    stops "root's make clean where $foreign_path is nobody's" "$roots_refusal $whole belongs to nobody" \
-      "$checkout" env -C "$checkout" make clean
+    stops "root's make clean where $foreign_path is nobody's" \
+      "$roots_refusal $whole belongs to nobody: $plain_clone" "$checkout" env -C "$checkout" make clean
   else
     system_path=/etc/passwd
     [ ! -d "$checkout/$foreign_path" ] || system_path=/usr
     # shellcheck disable=SC2016 # for the shell in the namespace
-    stops "root's make clean where $foreign_path is another user's (in a user namespace)" \
-      "$roots_refusal $whole belongs to nobody" "$checkout" \
-      unshare --map-root-user --mount bash -c 'mount --bind "$2" "$1/$3" && env -C "$1" make clean' \
+    stops "root's make clean where $foreign_path is the system's, whose owner cannot be told" \
+      "$roots_refusal changeable-by-others.sh: cannot tell whose $whole is" "$checkout" \
+      "${as_root[@]}" unshare --mount bash -c 'mount --bind "$2" "$1/$3" && env -C "$1" make clean' \
       _ "$checkout" "$system_path" "$foreign_path"
   fi
 done
+
+# A checkout of root's in a sticky folder of another user's, who could
+# rename it: in a user namespace, where that user shows as nobody, as the
+# system's folders do, the owner cannot be told, and root's make stops. (As
+# the tester, the first such folder is /, root's.)
+if [ ${#as_person[@]} -ne 0 ]; then
+  mkdir -m 1777 "$scratch/nobodys-sticky" && chown nobody "$scratch/nobodys-sticky" || exit 1
+  checkout=$scratch/nobodys-sticky/checkout
+  stranger=$(realpath "$scratch/nobodys-sticky")
+else
+  checkout=$scratch/in-a-namespace
+  stranger=/
+fi
+copy_checkout "$checkout"
+stops "root's make clean in a user namespace, in a folder of another user's" \
+  "$roots_refusal changeable-by-others.sh: cannot tell whose $stranger is" "$checkout" \
+  unshare --map-root-user env -C "$checkout" make clean
+
+# Root's checkout whose repository git reaches otherwise than through a
+# plain clone's .git folder: what git reads there, another user may change.
+elsewhere=$scratch/elsewhere.git
+git_here() { GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null git "$@"; }
+git_here init -q --bare "$elsewhere" || exit 1
+# name|the command that makes it so, in the checkout, a repository|what
+#   root's make says (CHECKOUT: the checkout's path; ELSEWHERE: the
+#   repository elsewhere)
+cases=(
+  ".git a link|rm -rf .git && ln -s \"\$1\" .git|CHECKOUT/.git is a link to ELSEWHERE, not a plain clone's .git folder"
+  ".git a gitdir: file|rm -rf .git && echo \"gitdir: \$1\" > .git|CHECKOUT/.git is a file, 'gitdir: ELSEWHERE' (a worktree's or a submodule's)"
+  "alternates|echo \"\$1/objects\" > .git/objects/info/alternates|CHECKOUT/.git/objects/info/alternates names another repository"
+  "a commondir|echo \"\$1\" > .git/commondir|CHECKOUT/.git/commondir names another repository"
+  "include.path|git config include.path \"\$1/config\"|CHECKOUT/.git/config includes another file"
+  "includeIf|git config 'includeIf.gitdir:/.path' \"\$1/config\"|CHECKOUT/.git/config includes another file"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r name making must_say <<< "$case"
+  checkout=$scratch/git-${name//[^a-zA-Z]/-}
+  copy_checkout "$checkout"
+  git_here init -q "$checkout" && env -C "$checkout" GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null \
+    bash -c "$making" _ "$elsewhere" || exit 1
+  must_say=${must_say//CHECKOUT/$(realpath "$checkout")}
+  stops "root's make clean where $name" "$roots_refusal ${must_say//ELSEWHERE/$elsewhere}" \
+    "$checkout" "${as_root[@]}" env -C "$checkout" make clean
+done
+
+# A plain clone of root's goes ahead: a local clone too, whose objects git
+# hard-links to the repository's, root's. Where the tests run as root, a
+# local clone of nobody's repository holds nobody's objects, and stops
+# root's make, saying how to make a plain one; which then goes ahead.
+source_repository=$scratch/source
+copy_checkout "$source_repository"
+git_here init -q "$source_repository" && git_here -C "$source_repository" add -A &&
+  git_here -C "$source_repository" -c user.name=tester -c user.email=tester@invalid commit -q -m checkout ||
+  exit 1
+# goes_ahead NAME CHECKOUT: root's make clean in CHECKOUT exits 0.
+goes_ahead() {
+  local said status
+  said=$("${as_root[@]}" env -C "$2" make clean 2>&1 < /dev/null)
+  status=$?
+  if [ "$status" -ne 0 ]; then
+    fail "$1: root's make clean stopped (exit status $status): $said"
+  else
+    echo "$1: root's make clean goes ahead"
+  fi
+}
+for clone in --local --no-local; do
+  "${as_root[@]}" env GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null \
+    git clone -q "$clone" "$source_repository" "$scratch/clone$clone" || exit 1
+  goes_ahead "a clone of root's (git clone $clone)" "$scratch/clone$clone"
+done
+if [ ${#as_person[@]} -ne 0 ]; then
+  chown -R nobody "$source_repository" || exit 1
+  # git trusts another user's repository only where its global
+  # configuration says so; git clone --no-local gives the command line's
+  # to none of what it starts.
+  printf '[safe]\n\tdirectory = *\n' > "$scratch/trusting.gitconfig"
+  for clone in --local --no-local; do
+    GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=$scratch/trusting.gitconfig \
+      git clone -q "$clone" "$source_repository" "$scratch/nobodys$clone" || exit 1
+  done
+  found=$(find "$scratch/nobodys--local/.git/objects" -type f -user nobody -print -quit)
+  stops "root's make clean in a local clone of nobody's repository" \
+    "$roots_refusal $found belongs to nobody: $plain_clone" "$scratch/nobodys--local" \
+    env -C "$scratch/nobodys--local" make clean
+  goes_ahead "a clone of nobody's repository with git clone --no-local" "$scratch/nobodys--no-local"
+fi
 
 # Root's checkout where others may write into a folder or file of it: they
 # could change what root's make runs, swap a name in build/ for a link, or
 # put a hook in .git, which git runs. A link's own mode (777) means nothing.
 # path|its mode
-cases=(".|757" "build|775" "tools|777" "tools/ensure-packages.sh|757"
-       "build/host/CMakeCache.txt|646" ".git/hooks|777")
+cases=(".|757" "build|775" "tools|777" "tools/ensure-packages.sh|757" ".git/hooks|777")
 for case in "${cases[@]}"; do
   IFS='|' read -r open_path mode <<< "$case"
   checkout=$scratch/open-${open_path//\//-}
@@ -186,8 +285,58 @@ for case in "${cases[@]}"; do
     ln -s ../../tools "$checkout/build/host/link" && chmod "$mode" "$checkout/$open_path" || exit 1
   whole=$(realpath "$checkout/$open_path")
   stops "root's make clean where $open_path has mode $mode" \
-    "$roots_refusal $whole may be written into by others (mode $mode)" "$checkout" \
+    "$roots_refusal $whole may be written into by others (mode $mode): $plain_clone" "$checkout" \
     "${as_root[@]}" env -C "$checkout" make clean
+done
+
+# What another user could change inside build/ alone, as a test cut short
+# by Ctrl-C could leave it there: a folder that others may write into,
+# with a link in it; where the tests run as root, a file of nobody's. Root's
+# make stops, naming make clean; make clean empties build/, but for its
+# lock; then root's make goes ahead.
+# the path in build/|its mode, or its owner
+cases=("host/tests/open|777")
+[ ${#as_person[@]} -eq 0 ] || cases+=("win32/osedition.exe|nobody")
+for case in "${cases[@]}"; do
+  IFS='|' read -r inside made <<< "$case"
+  checkout=$scratch/inside-build-${inside//\//-}
+  copy_checkout "$checkout"
+  mkdir -p "$checkout/build/$(dirname "$inside")" || exit 1
+  if [ "$made" = nobody ]; then
+    touch "$checkout/build/$inside" && chown nobody "$checkout/build/$inside" || exit 1
+    why="belongs to nobody"
+  else
+    mkdir -m "$made" "$checkout/build/$inside" && chmod "$made" "$checkout/build/$inside" &&
+      ln -s / "$checkout/build/$inside/link" || exit 1
+    why="may be written into by others (mode $made)"
+  fi
+  whole=$(realpath "$checkout/build/$inside")
+  stops "root's make build where build/$inside $why" \
+    "root makes only where no other user can change what it runs, and here, inside build/, $whole $why: make clean empties build/, then make again" \
+    "$checkout" "${as_root[@]}" env -C "$checkout" make build
+  said=$("${as_root[@]}" env -C "$checkout" make clean 2>&1 < /dev/null)
+  status=$?
+  left=$(find "$checkout/build" -mindepth 1 -printf '%P ')
+  if [ "$status" -ne 0 ] || [ "$left" != "make.lock " ]; then
+    fail "root's make clean where build/$inside $why: exit status $status, build/ holds: $left; said: $said"
+  else
+    echo "root's make clean where build/$inside $why: emptied build/ but for its lock"
+    goes_ahead "then" "$checkout"
+  fi
+done
+
+# No verdict of a guard can be given to make, on its command line, in the
+# environment (with make -e) or in MAKEFLAGS: in root's checkout where
+# others may write into a file, root's make stops still.
+checkout=$scratch/verdicts
+copy_checkout "$checkout"
+chmod 757 "$checkout/tools/ensure-packages.sh" || exit 1
+whole=$(realpath "$checkout/tools/ensure-packages.sh")
+for given in "make clean changeable=none" "env changeable=none make -e clean" \
+             "env MAKEFLAGS=changeable=none make clean"; do
+  # shellcheck disable=SC2086 # the command is its words
+  stops "root's $given" "$roots_refusal $whole may be written into by others (mode 757)" \
+    "$checkout" "${as_root[@]}" env -C "$checkout" $given
 done
 
 # Root's checkout in a folder that others may write into: they could swap
@@ -289,39 +438,51 @@ for path in $'checkout\n' $'line\nbreak' $'a\ttab' $'start\001of-heading' $'dele
     "$control" "${as_root[@]}" env -C "$control/$path" make clean
 done
 
-# The lock, held by another run for a second and a half, which wrote its
-# line as make does.
-checkout=$scratch/locked
-copy_checkout "$checkout"
-mkdir "$checkout/build" && touch "$checkout/build/left-by-a-build"
-printf '%-79s\n' "make test (process 1, started 00:00:00)" > "$checkout/build/make.lock"
-chmod 644 "$checkout/build/make.lock"
-flock "$checkout/build/make.lock" sleep 1.5 &
-holder=$!
-sleep 0.2
-said=$(cd "$checkout" && make clean 2>&1 < /dev/null)
-status=$?
-holder_line=$(head -n 1 "$checkout/build/make.lock" | sed 's/ *$//')
-if kill -0 "$holder" 2>/dev/null; then
-  fail "a held lock: make clean ended before the run that holds the lock"
-elif [ "$status" -ne 0 ] || [ -e "$checkout/build/left-by-a-build" ]; then
-  fail "a held lock: make clean did not run once the lock was free (exit status $status): $said"
-elif [ "$said" != 'make clean waits: another make in this checkout holds build/make.lock: make test (process 1, started 00:00:00)' ]; then
-  fail "a held lock: make clean does not say what it waits for: $said"
-elif ! [[ $holder_line =~ ^make\ clean\ \(process\ [0-9]+,\ started\ [0-9:]{8}\)$ ]]; then
-  fail "a held lock: make clean did not write its own line over the holder's: '$holder_line'"
-elif [ "$(stat -c %a "$checkout/build/make.lock")" != 600 ]; then
-  fail "a held lock: others may read the lock, and so hold it (mode $(stat -c %a "$checkout/build/make.lock"))"
-else
-  echo "a held lock: $said; then it ran, and wrote: $holder_line; the lock is the owner's alone (mode 600)"
-fi
-wait "$holder"
+# The lock, held by another run, which wrote its line as make does, until
+# make clean says that it waits: make clean waits, and then runs; and so it
+# does where it is given the lock's rule on its command line or in
+# MAKEFLAGS, which might stand for taking the lock.
+for given in "make clean" "make clean hold_lock=:" "env MAKEFLAGS=hold_lock=: make clean"; do
+  checkout=$scratch/locked-${given//[^a-zA-Z]/-}
+  copy_checkout "$checkout"
+  mkdir "$checkout/build" && touch "$checkout/build/left-by-a-build"
+  printf '%-79s\n' "make test (process 1, started 00:00:00)" > "$checkout/build/make.lock"
+  chmod 644 "$checkout/build/make.lock"
+  hold_until "$checkout/build/make.lock" "$checkout.done" &
+  holder=$!
+  sleep 0.2
+  # shellcheck disable=SC2086 # the command is its words
+  (cd "$checkout" && exec $given > "$checkout.said" 2>&1 < /dev/null) &
+  waiter=$!
+  for _ in $(seq 50); do
+    grep -q 'waits: ' "$checkout.said" && break
+    sleep 0.1
+  done
+  ran_while_held=$([ -e "$checkout/build/left-by-a-build" ] || echo yes)
+  touch "$checkout.done"
+  wait "$holder"
+  wait "$waiter"
+  status=$?
+  said=$(cat "$checkout.said")
+  holder_line=$(head -n 1 "$checkout/build/make.lock" | sed 's/ *$//')
+  if [ -n "$ran_while_held" ]; then
+    fail "a held lock, $given: emptied build/ while another run held the lock; said: $said"
+  elif [ "$status" -ne 0 ] || [ -e "$checkout/build/left-by-a-build" ]; then
+    fail "a held lock, $given: did not run once the lock was free (exit status $status): $said"
+  elif [ "$said" != 'make clean waits: another make in this checkout holds build/make.lock: make test (process 1, started 00:00:00)' ]; then
+    fail "a held lock, $given: does not say what it waits for: $said"
+  elif ! [[ $holder_line =~ ^make\ clean\ \(process\ [0-9]+,\ started\ [0-9:]{8}\)$ ]]; then
+    fail "a held lock, $given: did not write its own line over the holder's: '$holder_line'"
+  elif [ "$(stat -c %a "$checkout/build/make.lock")" != 600 ]; then
+    fail "a held lock, $given: others may read the lock, and so hold it (mode $(stat -c %a "$checkout/build/make.lock"))"
+  else
+    echo "a held lock, $given: $said; then it ran, and wrote: $holder_line; the lock is the owner's alone (mode 600)"
+  fi
+done
 
 # The lock swapped for a link to another file while make clean waits for
 # it: make writes its line through the descriptor it waited on, into the
-# lock it then holds, and the file the link names is left as it was. (The
-# run then stops: the rule it runs under the lock finds the lock's name
-# free.)
+# lock it then holds, and the file the link names is left as it was.
 checkout=$scratch/swapped
 copy_checkout "$checkout"
 mkdir "$checkout/build" && : > "$checkout/build/make.lock"
@@ -348,32 +509,6 @@ elif ! grep -q '^make clean (process' "$scratch/held-lock"; then
 else
   echo "a swapped lock: make clean wrote its line into the lock it held; the file that the link names is as it was"
 fi
-
-# A locked- rule run by hand, without the lock, even where it names a
-# command as holding it: refused, and nothing removed; with no build/,
-# where the lock cannot be opened, nothing made; and while another run
-# holds the lock, which is that run's, not this one's.
-for build in with without held; do
-  checkout=$scratch/by-hand-$build
-  copy_checkout "$checkout"
-  if [ "$build" != without ]; then
-    mkdir "$checkout/build" && touch "$checkout/build/left-by-a-build" "$checkout/build/make.lock"
-  fi
-  if [ "$build" = held ]; then
-    hold_until "$checkout/build/make.lock" "$scratch/by-hand-done" &
-    holder=$!
-    sleep 0.3
-  fi
-  for arguments in "locked-clean" "locked-clean lock_held_by=clean"; do
-    # shellcheck disable=SC2086 # one argument a word
-    stops "make $arguments without the lock, $build build/" "which take the checkout's lock: make clean" \
-      "$checkout" env -C "$checkout" make $arguments
-  done
-  if [ "$build" = held ]; then
-    touch "$scratch/by-hand-done"
-    wait "$holder"
-  fi
-done
 
 # make clean where folders are mounted in build/ (in a mount namespace of
 # the test's own, as root): on build/keep, deeper, and on a folder whose
