@@ -5,45 +5,85 @@
 # namespace of their own (unshare --map-root-user). There every user that
 # the namespace does not map, root too, shows as the same overflow user,
 # nobody, whom root's guards cannot tell from another user, and so refuse:
-# COMMAND runs in a mount namespace whose / is a folder of the namespace's
-# root (a tmpfs), holding this machine's top folders, bound in as they
-# are, and, at its own path, the tester's folder OWN, which COMMAND's
-# paths must lie in, bound in on folders of the namespace's root. Its
-# working folder is the caller's, where that lies in OWN; / otherwise.
-# Exits with COMMAND's exit status, or 1 where the namespace cannot be
-# made.
+# so COMMAND runs in a mount namespace whose / is a folder of the
+# namespace's root (a tmpfs), and so is each folder on the way to the
+# tester's folder OWN, with the modes of the folders they stand for; all
+# else of this machine, OWN too, is bound in at its own path, as it is
+# (but for sockets, pipes and devices beside that way). COMMAND's working
+# folder is the caller's, where that lies in OWN; / otherwise.
+# The namespaces are made once for OWN, by its first command, and held by
+# a process that ends once OWN/.as-root/lease is gone (with OWN, say);
+# every command enters them (nsenter). Exits with COMMAND's exit status,
+# or 1 where the namespaces cannot be made.
 set -u
 [ $# -ge 2 ] || { echo "usage: as-root.sh OWN COMMAND [ARGUMENT...]" >&2; exit 2; }
 own=$(realpath -e -- "$1") || exit 1
 shift
 [ "$EUID" -ne 0 ] || exec "$@"
-# The new root's mount point, left empty in OWN, and removed with it.
-root=$(mktemp -d "$own/.as-root.XXXXXX") || exit 1
-# shellcheck disable=SC2016 # the namespace's shell expands them
-unshare --map-root-user --mount --fork bash -c '
-  set -u
-  root=$1 own=$2 folder=$3
-  shift 3
-  mount -t tmpfs -o mode=755 tmpfs "$root" || exit 1
-  # OWN is reached through folders of the namespace root'"'"'s own: the first
-  # of them replaces the top folder it lies in, which is not bound.
-  first=${own#/}
-  first=/${first%%/*}
-  for entry in /*; do
-    if [ "$entry" = "$first" ]; then
-      continue
-    elif [ -L "$entry" ]; then
-      cp -P -- "$entry" "$root/" || exit 1
-    elif [ -d "$entry" ]; then
-      mkdir -- "$root$entry" && mount --rbind -- "$entry" "$root$entry" || exit 1
+folder=$PWD
+[[ $folder == "$own" || $folder == "$own"/* ]] || folder=/
+state=$own/.as-root
+
+# holding: the process that holds the namespaces for OWN runs.
+holding() {
+  local holder
+  read -r holder 2>/dev/null < "$state/holder" && [ -n "$holder" ] && kill -0 "$holder" 2>/dev/null
+}
+
+# hold: makes the namespaces, and a process that holds them, in the
+# background, with no descriptor of the caller's; waits until it has
+# written its process number into OWN/.as-root/holder.
+hold() {
+  mkdir -p "$state/root" && : > "$state/lease" && rm -f "$state/holder" || return 1
+  # shellcheck disable=SC2016 # the namespace's shell expands them
+  unshare --map-root-user --mount --fork bash -c '
+    set -u
+    shopt -s dotglob nullglob
+    own=$1 state=$2
+    root=$state/root
+    mount -t tmpfs -o mode=755 tmpfs "$root" || exit 1
+    # Down the way to OWN: each folder on it made anew, its mode copied;
+    # all else beside it bound in.
+    IFS=/ read -ra way <<< "${own#/}"
+    real="" made=$root
+    for next in "${way[@]}"; do
+      for entry in "$real"/*; do
+        name=${entry##*/}
+        if [ "$name" = "$next" ]; then
+          continue
+        elif [ -L "$entry" ]; then
+          cp -P -- "$entry" "$made/" || exit 1
+        elif [ -d "$entry" ]; then
+          mkdir -- "$made/$name" && mount --rbind -- "$entry" "$made/$name" || exit 1
+        elif [ -f "$entry" ]; then
+          touch -- "$made/$name" && mount --bind -- "$entry" "$made/$name" || exit 1
+        fi
+      done
+      real=$real/$next made=$made/$next
+      mkdir -- "$made" && chmod --reference="$real" -- "$made" || exit 1
+    done
+    mount --bind -- "$own" "$made" || exit 1
+    echo "$$" > "$state/holder.new" && mv "$state/holder.new" "$state/holder" || exit 1
+    # Held until the lease is gone.
+    exec chroot "$root" bash -c "while [ -e \"\$1\" ]; do sleep 0.5; done" held "$state/lease"
+  ' as-root "$own" "$state" < /dev/null > /dev/null 2>&1 &
+  local tenths=100
+  until [ -s "$state/holder" ]; do
+    if ! kill -0 $! 2>/dev/null || [ "$tenths" -eq 0 ]; then
+      echo "as-root.sh: cannot make the namespaces for $own" >&2
+      return 1
     fi
+    sleep 0.1
+    tenths=$((tenths - 1))
   done
-  mkdir -p -- "$root$own" && mount --rbind -- "$own" "$root$own" || exit 1
-  # The folder for temporary files, as everyone may write into it.
-  [ "$first" != /tmp ] || chmod 1777 "$root/tmp" || exit 1
-  [[ $folder == "$own" || $folder == "$own"/* ]] || folder=/
-  exec chroot "$root" env -C "$folder" "$@"
-' as-root "$root" "$own" "$PWD" "$@"
-status=$?
-rmdir -- "$root"
-exit "$status"
+}
+
+# One command at a time makes them.
+exec 8> "$own/.as-root.lock" || exit 1
+flock 8 || exit 1
+holding || hold || exit 1
+flock -u 8
+exec 8>&-
+read -r holder < "$state/holder"
+# The tester's own credentials, which the namespace shows as root's.
+exec nsenter --target "$holder" --user --mount --root --wd --preserve-credentials -- env -C "$folder" "$@"
