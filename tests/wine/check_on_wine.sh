@@ -95,8 +95,13 @@ cp "$probe" "$scratch/probe/osedition.exe" || exit 1
 status=$?
 if [ "$status" -eq 77 ]; then
   cat "$scratch/probe-stderr"
-  reason=$(grep -m 1 'cannot run' "$scratch/probe-stderr")
+  reason=$(grep -a -m 1 'cannot run' "$scratch/probe-stderr")
   skip "as $version: ${reason#"[wine] "}"
+fi
+not_text=$(not_text "$scratch/probe-answer")
+if [ -n "$not_text" ]; then
+  echo "FAIL: the probe's answer as $version is not text ($not_text): '$(visible < "$scratch/probe-answer")'"
+  exit 1
 fi
 answer=$(tr -d '\r' < "$scratch/probe-answer")
 if [ "$status" -ne 0 ] || [ -z "$answer" ]; then
@@ -114,7 +119,7 @@ if [ ${#lines[@]} -ne 3 ] ||
   exit 1
 fi
 expected=${bracketed:1:${#bracketed}-2}
-unknown=$(grep -m 1 'Invalid Windows version' "$scratch/probe-stderr")
+unknown=$(grep -a -m 1 'Invalid Windows version' "$scratch/probe-stderr")
 if [ -n "$unknown" ]; then
   echo "FAIL: Wine does not know the Windows version $version, so it answered as its default, '$itself': $unknown"
   exit 1
@@ -204,12 +209,19 @@ for example in "${examples[@]}"; do
     # printed nothing at all, where the example prints a line whatever the
     # program does. Such a run is made once more; a fault of the example
     # or of the program fails that run too.
+    # What it prints is read as bytes: where they are not text, that is
+    # said, and no line of them is taken for the one expected.
     for attempt in 1 2; do
       # shellcheck disable=SC2086 # the command is its words
-      printed=$(cd "$scratch" &&
-                "${runner[@]}" --keep-version $command "$windows_folder\\$script" \
-                  < /dev/null 2> "$scratch/stderr")
-      printed=${printed//$'\r'/}
+      (cd "$scratch" &&
+         "${runner[@]}" --keep-version $command "$windows_folder\\$script" \
+           < /dev/null > "$scratch/stdout" 2> "$scratch/stderr")
+      not_text=$(not_text "$scratch/stdout")
+      if [ -n "$not_text" ]; then
+        printed="$(visible < "$scratch/stdout") ($not_text)"
+        break
+      fi
+      printed=$(tr -d '\r' < "$scratch/stdout")
       [ "$attempt" -eq 1 ] || break
       case $printed in
         "") why="printed nothing" ;;
@@ -219,9 +231,9 @@ for example in "${examples[@]}"; do
       wine_said=$(head -c 500 "$scratch/stderr")
       echo "the README's $name, $where: $why; running it once more. Wine's stderr: ${wine_said:-empty}"
     done
-    own_stderr=$(grep -vE "$WINE_OWN_STDERR" "$scratch/stderr")
+    own_stderr=$(foreign_bytes "$scratch/stderr" "$WINE_OWN_STDERR")
     if [ "$printed" != "$wanted" ] || [ -n "$own_stderr" ]; then
-      fail "the README's $name, $where, printed ${printed@Q}, expected ${wanted@Q}${own_stderr:+; stderr: $own_stderr}"
+      fail "the README's $name, $where, printed ${printed@Q}, expected ${wanted@Q}${own_stderr:+; wrote to stderr: $own_stderr}"
     else
       echo "PASS: the README's $name, $where, printed ${printed@Q}"
     fi
