@@ -16,6 +16,9 @@ echo 'not a program' > "$scratch/text.exe"
 
 # name|command, run by bash with the scratch folder as $1
 cases=(
+  "README's texts: README missing|\"\$2\"/readme/check_readme_texts.sh \"\$1/missing.md\" \"\$1/missing\""
+  "README's texts: no expected texts|\"\$2\"/readme/check_readme_texts.sh \"\$3/README.md\" true"
+  "README's texts' test: no expected texts|\"\$2\"/readme/check_readme_texts_fails.sh \"\$3/README.md\" true \"\$1/readme\""
   "size: programs missing|\"\$2\"/size/check_size.sh \"\$1/missing.exe\" \"\$1/missing.exe\" 1.15"
   "size: programs empty|\"\$2\"/size/check_size.sh \"\$1/empty.exe\" \"\$1/empty.exe\" 1.15"
   "size: the largest ratio not a number|\"\$2\"/size/check_size.sh \"\$1/text.exe\" \"\$1/text.exe\" many"
