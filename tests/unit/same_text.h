@@ -7,29 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
-// text between double quotes, with a double quote, a backslash and every
-// byte outside printable ASCII written as C writes them (\", \\, \x00), so
-// that a terminator, a control character and a trailing blank show.
-inline std::string Quoted(const std::string &text) {
-  std::string quoted = "\"";
-  for (const char character : text) {
-    const auto byte = static_cast<unsigned char>(character);
-    if (byte == '"' || byte == '\\') {
-      quoted += '\\';
-      quoted += character;
-    } else if (byte < 0x20 || byte > 0x7E) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
-      quoted += escaped;
-    } else {
-      quoted += character;
-    }
-  }
-  return quoted + "\"";
-}
+#include "tests/quoted_text.h"
 
 // Success where text is expected; otherwise one line, "FAIL: CONTEXT: text
 // "...", expected "..."". The expressions GoogleTest passes are not shown:
