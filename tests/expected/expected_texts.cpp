@@ -9,7 +9,8 @@
 //   expected_texts SCRIPT
 //     the text for a scripted platform answering as SCRIPT (as
 //     ReadPlatformScript reads it), without a line end.
-// Exits 2, saying why, on any other arguments.
+// Exits 2, saying why, on any other arguments, and 1 where stdout could
+// not take the texts.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -53,17 +54,21 @@ void PrintEveryCode() {
 
 } // namespace
 
+// Exits 1 where stdout could not take every text: a check that read part
+// of them would check against less than the whole.
 int main(int argc, char **argv) {
   if (argc == 1) {
     PrintEveryCode();
-    return 0;
+  } else {
+    PlatformScript script;
+    if (argc != 2 || !ReadPlatformScript(argv[1], &script)) {
+      // Where stderr is gone, the status still says it.
+      (void)std::fputs(
+          "usage: expected_texts [\"platformId major minor productType productCode\" | fail]\n",
+          stderr);
+      return 2;
+    }
+    (void)std::fputs(ExpectEdition(ReportedBy(script)).text.c_str(), stdout);
   }
-  PlatformScript script;
-  if (argc != 2 || !ReadPlatformScript(argv[1], &script)) {
-    std::fputs("usage: expected_texts [\"platformId major minor productType productCode\" | fail]\n",
-               stderr);
-    return 2;
-  }
-  std::fputs(ExpectEdition(ReportedBy(script)).text.c_str(), stdout);
-  return 0;
+  return std::fflush(stdout) != 0 || std::ferror(stdout) != 0 ? 1 : 0;
 }
