@@ -19,6 +19,7 @@ readme=${1:-} tool=${2:-}
 make_scratch "${3:-}"
 [ -f "$readme" ] || { echo "FAIL: no README '$readme'"; exit 1; }
 texts=$("$tool") || { echo "FAIL: $tool could not give the expected texts"; exit 1; }
+[ -n "$texts" ] || { echo "FAIL: $tool gave no expected texts"; exit 1; }
 
 # text SYSTEM CODE: the expected text of CODE (or other) on SYSTEM.
 text() {
