@@ -6,7 +6,10 @@
 # cannot start 32-bit programs), and of `cmd /c ver` and `wmic os get
 # caption`; then callgrind counts the instructions, start to exit, of the
 # host program on the scripted platform answering as Vista Ultimate (the
-# longest path) beside an empty host program.
+# longest path) beside an empty host program. Each ratio with a goal says
+# met or missed, and the last line how many goals were missed. It exits 0
+# whatever it measured, as timings vary, and 1 only where it could not
+# measure.
 set -u
 top=$(realpath "$(dirname "$0")/..")
 cd "$top" || exit 1
@@ -78,13 +81,27 @@ done
 echo
 echo "Time under Wine ($rounds interleaved rounds after $warmups warm-ups; ratios of"
 echo "medians, which a rare slow start of Wine does not move)"
+# Each ratio with a goal says whether it met it; the count of goals and of
+# those missed goes to $scratch/goals, for the last line.
 awk '{ print $1, ($3 - $2) * 1000 }' "$scratch/times" | sort -k1,1n -k2,2g |
-awk -v names="$(printf '%s\n' "${names[@]}")" '
+awk -v names="$(printf '%s\n' "${names[@]}")" -v goals_file="$scratch/goals" '
   BEGIN { count = split(names, name, "\n") }
   { i = $1 + 1; n[i]++; t[i, n[i]] = $2; sum[i] += $2; squares[i] += $2 * $2 }
+  # ratio LABEL A B [MOST]: the ratio of the medians of commands A and B,
+  # and, with a goal MOST, whether it is at most that.
+  function ratio(label, a, b, most,    value) {
+    value = median[a] / median[b]
+    if (most == "") { printf "  %-34s %6.3f\n", label, value; return }
+    goals++
+    if (value <= most) { printf "  %-34s %6.3f  (at most %s): met\n", label, value, most; return }
+    missed++
+    printf "  %-34s %6.3f  (at most %s): missed\n", label, value, most
+  }
   END {
     for (i = 1; i <= count; i++) {
+      if (n[i] == 0) { print "FAIL: no time measured for " name[i]; exit 1 }
       median[name[i]] = (t[i, int((n[i] + 1) / 2)] + t[i, int(n[i] / 2) + 1]) / 2
+      if (median[name[i]] <= 0) { print "FAIL: no time measured for " name[i]; exit 1 }
       mean[i] = sum[i] / n[i]
       sd[i] = sqrt(squares[i] / n[i] - mean[i] * mean[i])
     }
@@ -92,15 +109,13 @@ awk -v names="$(printf '%s\n' "${names[@]}")" '
     for (i = 1; i <= count; i++)
       printf "%-22s %9.1f %9.1f %8.1f\n", name[i], median[name[i]], mean[i], sd[i]
     printf "\nratios of medians, and their goals:\n"
-    printf "  osedition / empty program, 64-bit  %6.3f  (at most 1.05)\n",
-      median["osedition"] / median["empty-program"]
-    printf "  osedition / empty program, 32-bit  %6.3f  (at most 1.05)\n",
-      median["osedition 32-bit"] / median["empty-program 32-bit"]
-    printf "  osedition / wmic, 64-bit           %6.3f  (at most 0.25)\n",
-      median["osedition"] / median["wmic os get caption"]
-    printf "  osedition / cmd /c ver, 64-bit     %6.3f\n",
-      median["osedition"] / median["cmd /c ver"]
-  }'
+    ratio("osedition / empty program, 64-bit", "osedition", "empty-program", 1.05)
+    ratio("osedition / empty program, 32-bit", "osedition 32-bit", "empty-program 32-bit", 1.05)
+    ratio("osedition / wmic, 64-bit", "osedition", "wmic os get caption", 0.25)
+    ratio("osedition / cmd /c ver, 64-bit", "osedition", "cmd /c ver")
+    print goals + 0, missed + 0 > goals_file
+  }' || exit 1
+read -r goals missed < "$scratch/goals" || { echo "FAIL: the ratios were not measured"; exit 1; }
 
 echo
 echo "Instructions, start to exit (callgrind, host build); counting them..."
@@ -117,3 +132,11 @@ fi
 printf "%-40s %12s\n" "osedition on the scripted Vista Ultimate" "$scripted"
 printf "%-40s %12s\n" "empty program" "$floor"
 awk -v s="$scripted" -v f="$floor" 'BEGIN { printf "ratio %.4f (%d instructions more)\n", s / f, s - f }'
+
+# Timings vary from run to run: a missed goal is said, not failed.
+echo
+if [ "$missed" -eq 0 ]; then
+  echo "make bench: all $goals goals met"
+else
+  echo "make bench: $missed of $goals goals missed (timings vary from run to run; run it again to see whether it holds)"
+fi

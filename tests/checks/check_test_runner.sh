@@ -9,19 +9,28 @@
 # with the colours taken out. Every test of the small project fails where
 # its stdin is the terminal: nothing make test starts reads it.
 # - Every preset passing: make test passes, and says so last.
-# - A preset with a test that fails saying FAIL, and one with a test that
-#   fails saying nothing (its exit status alone tells): make test fails,
-#   and its last lines name each such test, with the first line of its
-#   output that says FAIL, after the time each step took, the build's
-#   included.
+# - A preset with a test that fails saying FAIL, and a GoogleTest program
+#   whose cases fail, and one with a test that fails saying nothing (its
+#   exit status alone tells): make test fails, and its last lines name each
+#   such test, with the first line of its output that says FAIL, after the
+#   time each step took, the build's included; each with the exact command
+#   that shows it alone (its preset, and its name anchored, a dot escaped),
+#   and the GoogleTest program with the command that runs its failed
+#   cases alone (from its "[  FAILED  ]" lines).
 # - A test that skips, where skips are allowed: make test passes, naming
 #   it with its SKIPPED line as not run.
+# - In a preset that runs a failed test once more (ctest's repeat, as the
+#   Windows presets do), a test that fails once, then passes: make test
+#   passes, naming it as passed only on a second run, with its first run's
+#   FAIL line; a test that fails twice: make test fails, naming it, with
+#   its first run's FAIL line, and not as passed.
 # - ctest ending before it wrote its lists: make test fails, saying that
 #   ctest named no test.
 # - A preset that does not build: make test fails, saying so last, and runs
 #   no test.
 # Before each case, every preset's build folder holds lists of failed and
-# skipped tests left by an earlier run, which no case may name.
+# skipped tests, and a log with a test that ran twice, left by an earlier
+# run, which no case may name.
 # It works in a scratch folder of its own inside FOLDER.
 set -u
 source_dir=$1
@@ -40,9 +49,11 @@ printf '#!/bin/sh\necho "lint: no findings"\n' > "$checkout/tools/lint.sh"
 printf '#!/bin/sh\nexit 0\n' > "$checkout/tools/ensure-packages.sh"
 chmod +x "$checkout/tools/lint.sh" "$checkout/tools/ensure-packages.sh"
 # One preset a kind of project: every test passes; one test fails
-# saying FAIL (twice: the first is the one to name) beside one that passes;
-# one fails silently; one skips; one ends ctest; the project does not
-# configure.
+# saying FAIL (twice: the first is the one to name), beside one that passes
+# and a GoogleTest program of which two cases fail; one fails silently; one
+# skips; one ends ctest; the project does not configure; one test fails on
+# its first run alone, and one on every run, in presets that run a failed
+# test once more.
 cat > "$checkout/CMakeLists.txt" <<'PROJECT'
 cmake_minimum_required(VERSION 3.25)
 project(verdict NONE)
@@ -51,7 +62,8 @@ enable_testing()
 set(no_terminal "if [ -t 0 ]; then echo 'FAIL: its stdin is a terminal'; exit 1; fi")
 add_test(NAME passes COMMAND sh -c "${no_terminal}")
 if(KIND STREQUAL "breaks")
-  add_test(NAME says_fail COMMAND sh -c "${no_terminal}; echo checking; echo 'FAIL: the text is broken'; echo 'FAIL: and more'; exit 1")
+  add_test(NAME text.says_fail COMMAND sh -c "${no_terminal}; echo checking; echo 'FAIL: the text is broken'; echo 'FAIL: and more'; exit 1")
+  add_test(NAME unit.all COMMAND ${CMAKE_SOURCE_DIR}/tests/unit_tests)
 elseif(KIND STREQUAL "silent")
   add_test(NAME exits_1 COMMAND sh -c "${no_terminal}; exit 1")
 elseif(KIND STREQUAL "skips")
@@ -61,9 +73,39 @@ elseif(KIND STREQUAL "ends")
   add_test(NAME ends_ctest COMMAND sh -c "${no_terminal}; kill -TERM $PPID; sleep 5")
 elseif(KIND STREQUAL "unbuildable")
   message(FATAL_ERROR "this project does not configure")
+elseif(KIND STREQUAL "flaky")
+  add_test(NAME fails.once COMMAND sh -c "${no_terminal}; if [ -e ran-once ]; then echo 'second run'; exit 0; fi; : > ran-once; echo 'FAIL: its first run'; exit 1")
+elseif(KIND STREQUAL "twice")
+  add_test(NAME fails_twice COMMAND sh -c "${no_terminal}; echo x >> runs; echo \"FAIL: run $(wc -l < runs)\"; exit 1")
 endif()
 PROJECT
-presets=(passing breaks silent skips ends unbuildable)
+# A GoogleTest program, as GoogleTest prints two failed cases of three.
+mkdir -p "$checkout/tests"
+cat > "$checkout/tests/unit_tests" <<'GTEST'
+#!/bin/sh
+if [ -t 0 ]; then echo 'FAIL: its stdin is a terminal'; exit 1; fi
+cat <<'SAID'
+[ RUN      ] Cases/VersionSixTest.PrefixThenEditionOfTheCode/Type1Code1
+unit.cpp:141: Failure
+FAIL: product type 1, code 1: text "b", expected "a"
+[  FAILED  ] Cases/VersionSixTest.PrefixThenEditionOfTheCode/Type1Code1, where GetParam() = ('\x1' (1), code 1) (0 ms)
+[ RUN      ] EditionText.Calls
+unit.cpp:150: Failure
+[  FAILED  ] EditionText.Calls (0 ms)
+[ RUN      ] EditionText.Passes
+[       OK ] EditionText.Passes (0 ms)
+[==========] 3 tests from 2 test suites ran. (0 ms total)
+[  PASSED  ] 1 test.
+[  FAILED  ] 2 tests, listed below:
+[  FAILED  ] Cases/VersionSixTest.PrefixThenEditionOfTheCode/Type1Code1, where GetParam() = ('\x1' (1), code 1)
+[  FAILED  ] EditionText.Calls
+
+ 2 FAILED TESTS
+SAID
+exit 1
+GTEST
+chmod +x "$checkout/tests/unit_tests"
+presets=(passing breaks silent skips ends unbuildable flaky twice)
 {
   echo '{ "version": 6, "configurePresets": ['
   for preset in "${presets[@]}"; do
@@ -79,31 +121,41 @@ presets=(passing breaks silent skips ends unbuildable)
   done
   echo '], "testPresets": ['
   for preset in "${presets[@]}"; do
-    printf '{ "name": "%s", "configurePreset": "%s", "output": { "outputOnFailure": true } }' \
-      "$preset" "$preset"
+    repeat=
+    case $preset in
+      flaky|twice) repeat=', "execution": { "repeat": { "mode": "until-pass", "count": 2 } }' ;;
+    esac
+    printf '{ "name": "%s", "configurePreset": "%s", "output": { "outputOnFailure": true }%s }' \
+      "$preset" "$preset" "$repeat"
     [ "$preset" = "${presets[-1]}" ] || echo ,
   done
   echo '] }'
 } > "$checkout/CMakePresets.json"
 
 # name|presets|ALLOW_SKIPS|exit status 0 or not|what the last lines must
-#   say, one fixed string a line
+#   say, one fixed string a line|what they must not say, the same way
+second="Passed only on a second run"
 cases=(
-  "every preset passing|passing|0|0|All presets passed: passing"
-  "a test that fails saying FAIL, one that fails silently|passing breaks silent|0|1|Time taken:\n  build \n  breaks: says_fail: FAIL: the text is broken\n  silent: exits_1: (no line of its output says FAIL)\nFAILED: breaks silent"
-  "a test that skips, skips allowed|passing skips|1|0|Not run, so not proven here\n  skips: cannot_run_here: SKIPPED: no loader here\nAll presets passed, with the tests above not run (ALLOW_SKIPS=1): passing skips"
-  "ctest ending before its lists|passing ends|0|1|  ends: ctest named no test that failed\nFAILED: ends"
-  "a preset that does not build|passing unbuildable|0|1|FAILED: the build"
+  "every preset passing|passing|0|0|All presets passed: passing|$second"
+  "a test that fails saying FAIL, GoogleTest cases that fail, one that fails silently|passing breaks silent|0|1|Time taken:\n  build \n  breaks: text.says_fail: FAIL: the text is broken\n    alone: ctest --preset breaks -V -R '^text\\\\.says_fail\$'\n  breaks: unit.all: FAIL: product type 1, code 1: text \"b\", expected \"a\"\n    alone: ctest --preset breaks -V -R '^unit\\\\.all\$'\n    its failed cases alone: tests/unit_tests --gtest_filter=Cases/VersionSixTest.PrefixThenEditionOfTheCode/Type1Code1:EditionText.Calls\n  silent: exits_1: (no line of its output says FAIL)\n    alone: ctest --preset silent -V -R '^exits_1\$'\nFAILED: breaks silent|$second"
+  "a test that skips, skips allowed|passing skips|1|0|Not run, so not proven here\n  skips: cannot_run_here: SKIPPED: no loader here\n    alone: ctest --preset skips -V -R '^cannot_run_here\$'\nAll presets passed, with the tests above not run (ALLOW_SKIPS=1): passing skips|"
+  "ctest ending before its lists|passing ends|0|1|  ends: ctest named no test that failed\nFAILED: ends|"
+  "a preset that does not build|passing unbuildable|0|1|FAILED: the build|"
+  "a test that fails once, then passes, run once more|passing flaky|0|0|$second, each with the line of its first run that says FAIL:\n  flaky: fails.once: FAIL: its first run\n    alone: ctest --preset flaky -V -R '^fails\\\\.once\$'\nAll presets passed: passing flaky|"
+  "a test that fails twice, run once more|passing twice|0|1|Failed:\n  twice: fails_twice: FAIL: run 1\nFAILED: twice|$second"
 )
 coloured=0
 for case in "${cases[@]}"; do
-  IFS='|' read -r name case_presets allow_skips passes must_say <<< "$case"
+  IFS='|' read -r name case_presets allow_skips passes must_say must_not_say <<< "$case"
   rm -rf "$checkout/build"
   for preset in "${presets[@]}"; do
     mkdir -p "$checkout/build/$preset/Testing/Temporary"
     for list in LastTestsFailed LastTestsDisabled; do
       echo "1:${list}_of_an_earlier_run" > "$checkout/build/$preset/Testing/Temporary/$list.log"
     done
+    # A test that ran twice in the earlier run.
+    printf '1/1 Test: ran_again_of_an_earlier_run\nOutput:\nFAIL: once\n<end of output>\n%.0s' 1 2 \
+      > "$checkout/build/$preset/Testing/Temporary/LastTest.log"
   done
   # On a terminal of its own; the values reach the shell that script
   # starts as data, in its environment.
@@ -115,14 +167,19 @@ for case in "${cases[@]}"; do
   [[ $raw == *$'\e['* ]] && coloured=1
   # Colours and the terminal's CRs taken out.
   said=$(sed 's/\x1b\[[0-9;]*m//g; s/\r$//' <<< "$raw")
-  last=$(tail -n 12 <<< "$said")
+  last=$(tail -n 20 <<< "$said")
   missing=$(printf '%b\n' "$must_say" | while IFS= read -r line; do
               grep -qF -- "$line" <<< "$last" || echo "'$line'"
             done)
+  unwanted=$(printf '%b\n' "$must_not_say" | while IFS= read -r line; do
+               [ -z "$line" ] || ! grep -qF -- "$line" <<< "$said" || echo "'$line'"
+             done)
   if { [ "$passes" = 0 ] && [ "$status" -ne 0 ]; } || { [ "$passes" != 0 ] && [ "$status" -eq 0 ]; }; then
     fail "$name: exit status $status; the last lines: $last"
   elif [ -n "$missing" ]; then
     fail "$name: the last lines do not say $missing: $last"
+  elif [ -n "$unwanted" ]; then
+    fail "$name: it says $unwanted: $last"
   elif grep -q 'of_an_earlier_run' <<< "$said"; then
     fail "$name: names a test of an earlier run's lists: $last"
   elif grep -q 'its stdin is a terminal' <<< "$said"; then

@@ -16,6 +16,9 @@ echo 'not a program' > "$scratch/text.exe"
 
 # name|command, run by bash with the scratch folder as $1
 cases=(
+  "README's texts: README missing|\"\$2\"/readme/check_readme_texts.sh \"\$1/missing.md\" \"\$1/missing\""
+  "README's texts: no expected texts|\"\$2\"/readme/check_readme_texts.sh \"\$3/README.md\" true"
+  "README's texts' test: no expected texts|\"\$2\"/readme/check_readme_texts_fails.sh \"\$3/README.md\" true \"\$1/readme\""
   "size: programs missing|\"\$2\"/size/check_size.sh \"\$1/missing.exe\" \"\$1/missing.exe\" 1.15"
   "size: programs empty|\"\$2\"/size/check_size.sh \"\$1/empty.exe\" \"\$1/empty.exe\" 1.15"
   "size: the largest ratio not a number|\"\$2\"/size/check_size.sh \"\$1/text.exe\" \"\$1/text.exe\" many"
@@ -25,6 +28,8 @@ cases=(
   "version resource: program missing|\"\$2\"/resource/check_version_resource.sh 1.0.0 probe.exe \"\$1/missing.exe\" true"
   "manifest: program missing|\"\$2\"/resource/check_manifest.sh probe.exe \"\$1/missing.exe\" true"
   "manifest: not a program|\"\$2\"/resource/check_manifest.sh probe.exe \"\$1/text.exe\" true"
+  "scripted program: no expected texts|OSEDITION_TEST_PLATFORM='2 6 0 1 1' \"\$2\"/program/check_scripted_output.sh \"\$1/missing\" -- true"
+  "scripted program: no script|\"\$2\"/program/check_scripted_output.sh true -- true"
   "output: program missing|\"\$2\"/program/check_output.sh '' \"\$1/missing.exe\""
   "fuzz: fuzzer missing|\"\$2\"/fuzz/run_fuzzer.sh \"\$1/missing\" \"\$1/corpus\" \"\$1/seeds\" \"\$1/failing\""
   "fuzz: a fuzzer that runs no input|\"\$2\"/fuzz/run_fuzzer.sh true \"\$1/corpus\" \"\$1/seeds\" \"\$1/failing\""

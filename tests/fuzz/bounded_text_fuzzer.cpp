@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/quoted_text.h"
 #include "text/bounded_text.h"
 
 namespace {
@@ -73,8 +75,50 @@ std::unique_ptr<char[]> ExactCopy(const std::vector<char> &bytes) {
   return block;
 }
 
-void CheckCells(const char *cells, const std::vector<char> &expected) {
-  Check(expected.empty() || std::memcmp(cells, expected.data(), expected.size()) == 0);
+std::string Hex(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+  return text;
+}
+
+std::string Bytes(const char *cells, std::size_t count) {
+  return Quoted(std::string(cells, count));
+}
+
+// What the operation was given, as the target read it from the input.
+std::string Described(const char *operation, std::uint32_t capacity, std::uint32_t limit,
+                      const std::vector<char> &destination, const std::vector<char> &source) {
+  return std::string("input: ") + operation + ", capacity " + std::to_string(capacity) +
+         ", limit " + std::to_string(limit) + ", destination " +
+         Bytes(destination.data(), destination.size()) + ", source " +
+         Bytes(source.data(), source.size());
+}
+
+// The operation's result, against the model's; input() describes the
+// input, only where they differ.
+template <typename Input>
+void CheckResult(const Input &input, TextResult result, TextResult expected) {
+  Check(result == expected, [&] {
+    return input() + ": result " + Hex(static_cast<std::uint32_t>(result)) + ", expected " +
+           Hex(static_cast<std::uint32_t>(expected));
+  });
+}
+
+// The count the operation wrote out, against the model's.
+template <typename Input>
+void CheckCount(const Input &input, std::uint32_t count, std::uint32_t expected) {
+  Check(count == expected, [&] {
+    return input() + ": count " + Hex(count) + ", expected " + Hex(expected);
+  });
+}
+
+// The destination's cells, against the model's.
+template <typename Input>
+void CheckCells(const Input &input, const char *cells, const std::vector<char> &expected) {
+  Check(expected.empty() || std::memcmp(cells, expected.data(), expected.size()) == 0, [&] {
+    return input() + ": destination " + Bytes(cells, expected.size()) + ", expected " +
+           Bytes(expected.data(), expected.size());
+  });
 }
 
 } // namespace
@@ -99,33 +143,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (std::find(source.begin(), source.end(), '\0') == source.end()) {
       limit = std::min<std::uint32_t>(limit, static_cast<std::uint32_t>(source.size()));
     }
+    const auto input = [&] { return Described("BoundedCopy", capacity, limit, destination, source); };
     const ModelResult expected = ModelCopy(destination, source.data(), limit);
     std::unique_ptr<char[]> cells = ExactCopy(destination);
     std::unique_ptr<char[]> text = ExactCopy(source);
     std::uint32_t copied = 0xDEADBEEF;
     const TextResult result = BoundedCopy(cells.get(), capacity, &copied, text.get(), limit);
-    Check(result == expected.result);
-    Check(copied == expected.count);
-    CheckCells(cells.get(), expected.destination);
+    CheckResult(input, result, expected.result);
+    CheckCount(input, copied, expected.count);
+    CheckCells(input, cells.get(), expected.destination);
     break;
   }
   case 1: { // BoundedLength over limit readable bytes
     limit %= 1024;
     source.resize(limit, 'x');
+    const auto input = [&] { return Described("BoundedLength", capacity, limit, {}, source); };
     const ModelResult expected = ModelLength(source, limit);
     std::unique_ptr<char[]> text = ExactCopy(source);
     std::uint32_t length = 0xDEADBEEF;
-    Check(BoundedLength(text.get(), limit, &length) == expected.result);
-    Check(length == expected.count);
+    CheckResult(input, BoundedLength(text.get(), limit, &length), expected.result);
+    CheckCount(input, length, expected.count);
     break;
   }
   default: { // BoundedAppend of a terminated source
     source.push_back('\0');
+    const auto input = [&] { return Described("BoundedAppend", capacity, limit, destination, source); };
     const ModelResult expected = ModelAppend(destination, source.data());
     std::unique_ptr<char[]> cells = ExactCopy(destination);
     std::unique_ptr<char[]> text = ExactCopy(source);
-    Check(BoundedAppend(cells.get(), capacity, text.get()) == expected.result);
-    CheckCells(cells.get(), expected.destination);
+    CheckResult(input, BoundedAppend(cells.get(), capacity, text.get()), expected.result);
+    CheckCells(input, cells.get(), expected.destination);
     break;
   }
   }

@@ -1,11 +1,13 @@
 // What both fuzz targets need: the fuzzer's bytes read as numbers, and a
-// check that stops the run where an expectation fails.
+// check that stops the run where an expectation fails, saying why.
 #ifndef OSEDITION_TESTS_FUZZ_FUZZ_INPUT_H
 #define OSEDITION_TESTS_FUZZ_FUZZ_INPUT_H
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 // Reads the fuzzer's bytes front to back; past the end, it yields zeros.
@@ -34,9 +36,15 @@ struct ByteReader {
   }
 };
 
-// Aborts, which libFuzzer reports as a crash with the input that caused it.
-inline void Check(bool condition) {
+// Where condition fails, writes one line to stderr, "FAIL: " and what
+// describe() returns (the input, as the values the target read from it,
+// what was expected and what it got), then aborts, which libFuzzer reports
+// as a crash with the input that caused it. describe runs only then: a
+// passing input costs no text.
+template <typename Describe> void Check(bool condition, Describe describe) {
   if (!condition) {
+    std::fprintf(stderr, "FAIL: %s\n", describe().c_str());
+    std::fflush(stderr);
     std::abort();
   }
 }

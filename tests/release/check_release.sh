@@ -22,15 +22,13 @@
 #   Notepad before Windows 10 needs: LICENSE.txt is the source's LICENSE
 #   so, and README.txt the source's README.md without its sections for the
 #   source alone and the tests' markers, and no other line. That README,
-#   the administrators', must give every text the program prints, as
-#   printed (the tests' own expected texts, tests/expected), and, between
-#   double quotes, no text beginning as a prefix does that it never prints,
-#   name Windows Server 2008 R2, show no "<!--", no Markdown fence line and
-#   no heading marked with #, and say nothing of the build and its tests,
-#   not make run nor make test, which the source's README.md names.
-#   Beside the unpacked files, `sha256sum -c SHA256SUMS` must pass, and
-#   SHA256SUMS must list every file of the zip; it and BUILDINFO end their
-#   lines with LF alone. BUILDINFO must name the
+#   the administrators', must name Windows Server 2008 R2, show no "<!--",
+#   no Markdown fence line and no heading marked with #, and say nothing of
+#   the build and its tests, not make run nor make test, which the source's
+#   README.md names. (The texts that README.md gives, and so README.txt,
+#   are readme.texts's to check.) Beside the unpacked files, `sha256sum -c
+#   SHA256SUMS` must pass, and SHA256SUMS must list every file of the zip;
+#   it and BUILDINFO end their lines with LF alone. BUILDINFO must name the
 #   commit, its time, the environment and the installed versions of the
 #   packages that made the programs and the text files, and say that the
 #   programs are unsigned, naming no certificate.
@@ -154,40 +152,7 @@ for command in 'make run' 'make test'; do
   grep -q -F "\`$command\`" "$source_dir/README.md" || fail "the source's README.md does not name $command"
 done
 grep -q -F 'Windows Server 2008 R2' "$readme" || fail "README.txt does not name Windows Server 2008 R2"
-# Every text the program prints, as printed, between double quotes: each
-# family prefix alone, its blank included, and each edition text after a
-# prefix; the texts are the tests' own expectation, not the product's.
-expected=$source_dir/tests/expected
-mapfile -t prefixes < <(grep -o -E '"Windows [^"]*"' "$expected/expected_edition.cpp")
-code='\{(0x)?[0-9A-Fa-f]+, '
-mapfile -t editions < <(grep -o -E "$code\"[^\"]*\"\\}" "$expected/expected_edition.h" |
-                        sed 's/^[^"]*"//; s/"}$//' | sort -u)
-rows=$(grep -o -E "$code" "$expected/expected_edition.h" | wc -l)
-read_rows=$(grep -o -E "$code(nullptr|\"[^\"]*\")\\}" "$expected/expected_edition.h" | wc -l)
-if [ ${#prefixes[@]} -ne 2 ] || [ ${#editions[@]} -eq 0 ] || [ "$rows" -ne "$read_rows" ]; then
-  fail "cannot read the expected texts of $expected: ${#prefixes[@]} prefixes, ${#editions[@]} edition texts, $read_rows of $rows rows read"
-fi
-for prefix in "${prefixes[@]}"; do
-  grep -q -F -- "$prefix" "$readme" || fail "README.txt does not give the prefix alone, $prefix"
-done
-for edition in "${editions[@]}"; do
-  grep -q -F -e "${prefixes[0]%\"}$edition\"" -e "${prefixes[1]%\"}$edition\"" "$readme" ||
-    fail "README.txt does not give \"$edition\" as printed, after a prefix, between double quotes"
-done
-# And no text that it never prints: every text between double quotes that
-# begins as a prefix does is a prefix alone, or a prefix and an edition text.
-printable=$(for prefix in "${prefixes[@]}"; do
-              echo "$prefix"
-              for edition in "${editions[@]}"; do echo "${prefix%\"}$edition\""; done
-            done)
-stems=("${prefixes[@]% \"}")
-quoted_texts=0
-while IFS= read -r quoted; do
-  quoted_texts=$((quoted_texts + 1))
-  grep -q -x -F -e "$quoted" <<< "$printable" ||
-    fail "README.txt gives $quoted, a text the program never prints"
-done < <(tr -d '\r' < "$readme" | grep -o -E "($(IFS='|'; echo "${stems[*]}"))[^\"]*\"" | sort -u)
-echo "README.txt and LICENSE.txt: Windows text; README.txt gives the ${#prefixes[@]} prefixes and ${#editions[@]} edition texts as printed; each of its $quoted_texts texts between double quotes that begin as a prefix does is one the program prints"
+echo "README.txt and LICENSE.txt: Windows text; README.txt is README.md for administrators, and names Windows Server 2008 R2"
 
 cp "$dist"/* "$unpacked/"
 (cd "$unpacked" && sha256sum -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS failed"

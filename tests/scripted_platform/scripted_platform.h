@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "edition/platform.h"
+#include "tests/expected/expected_edition.h"
 
 // What the scripted platform answers. The defaults describe Windows Vista
 // Ultimate Edition.
@@ -44,5 +45,16 @@ void ScriptPlatform(const PlatformScript &script);
 // kMaxRecordedCalls are kept, RecordedCallCount counts them all.
 std::size_t RecordedCallCount();
 const PlatformCall &RecordedCall(std::size_t index);
+
+// Reads a script written as "platformId major minor productType
+// productCode", or "fail" for a version query that fails; a productCode of
+// "none" makes GetProductInfo write no code. Returns false, with script
+// left as it was, for any other text.
+bool ReadPlatformScript(const char *text, PlatformScript *script);
+
+// What a platform answering as script reports to the builder, in the terms
+// of the expected text (tests/expected): the product code counts as read
+// only where kernel32, GetProductInfo and the code it writes are all there.
+ReportedSystem ReportedBy(const PlatformScript &script);
 
 #endif

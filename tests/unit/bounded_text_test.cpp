@@ -11,6 +11,7 @@
 
 #include "tests/unit/case_name.h"
 #include "tests/unit/guarded_buffer.h"
+#include "tests/unit/same_text.h"
 #include "text/bounded_text.h"
 
 namespace {
@@ -36,6 +37,9 @@ struct CopyCase {
 void PrintTo(const CopyCase &c, std::ostream *out) { *out << c.name; }
 
 
+// Longer than any text the edition builder copies.
+const std::string k100(100, 'y');
+
 const CopyCase kCopyCases[] = {
     {"EmptySourceInOneCell", 1, MAX_BOUNDED_COUNT, "", S_OK, ""},
     {"OneCharacterInOneCell", 1, MAX_BOUNDED_COUNT, "a", TEXT_E_INSUFFICIENT_BUFFER, ""},
@@ -47,9 +51,7 @@ const CopyCase kCopyCases[] = {
     {"LimitOneBelowCapacity", 4, 3, "abcdef", S_OK, "abc"},
     {"CapacityBelowLimitTruncates", 3, 3, "abcdef", TEXT_E_INSUFFICIENT_BUFFER, "ab"},
     {"LongSourceInSmallCapacity", 2, MAX_BOUNDED_COUNT, "abcdefghij", TEXT_E_INSUFFICIENT_BUFFER, "a"},
-    {"LongestEditionTextFitsBuffer", 256, MAX_BOUNDED_COUNT,
-     "Windows Server 2008 Enterprise Edition for Itanium-based Systems", S_OK,
-     "Windows Server 2008 Enterprise Edition for Itanium-based Systems"},
+    {"LongTextInALargeCapacity", 256, MAX_BOUNDED_COUNT, k100.c_str(), S_OK, k100.c_str()},
     {"ZeroCapacityWritesNothing", 0, MAX_BOUNDED_COUNT, "abc", E_INVALIDARG, nullptr},
 };
 
@@ -76,8 +78,11 @@ TEST_P(BoundedCopyTest, WritesOnlyTheBoundedText) {
       continue;
     }
     const std::size_t length = std::strlen(c.text);
-    EXPECT_EQ(std::string(destination.cells(), length + 1),
-              std::string(c.text, length + 1));
+    EXPECT_PRED_FORMAT3(SameText,
+                        std::string("BoundedCopy, ") + c.name +
+                            (wantCount ? ", with copiedOut" : ", with null copiedOut"),
+                        std::string(destination.cells(), length + 1),
+                        std::string(c.text, length + 1));
     EXPECT_TRUE(destination.UntouchedFrom(length + 1))
         << "wrote past the terminator";
     if (wantCount) {
@@ -97,7 +102,8 @@ TEST(BoundedCopy, ReadsNoFurtherThanTheSourceLimit) {
   GuardedBuffer destination(8);
   std::uint32_t copied = kUnsetCount;
   EXPECT_EQ(BoundedCopy(destination.cells(), 8, &copied, source.get(), 3), S_OK);
-  EXPECT_STREQ(destination.cells(), "xyz");
+  EXPECT_PRED_FORMAT3(SameText, "BoundedCopy, a source of exactly its limit",
+                      destination.cells(), std::string(source.get(), 3));
   EXPECT_EQ(copied, 3u);
 }
 
@@ -168,10 +174,8 @@ void PrintTo(const AppendCase &c, std::ostream *out) { *out << c.name; }
 const std::string k255(255, 'x');
 
 const AppendCase kAppendCases[] = {
-    {"PrefixAndEdition", 256, std::string("Windows Vista ") + '\0', "Ultimate Edition",
-     S_OK, "Windows Vista Ultimate Edition"},
-    {"ToEmptyText", 256, std::string(1, '\0'), "Windows Server 2008 ", S_OK,
-     "Windows Server 2008 "},
+    {"AfterATrailingBlank", 256, std::string("ab ") + '\0', "cd", S_OK, "ab cd"},
+    {"ToEmptyText", 256, std::string(1, '\0'), "ab ", S_OK, "ab "},
     {"EmptySource", 8, std::string("abc") + '\0', "", S_OK, "abc"},
     {"ExactlyFillsTheCapacity", 8, std::string("abc") + '\0', "defg", S_OK, "abcdefg"},
     {"TruncatedAtTheCapacity", 8, std::string("abc") + '\0', "defgh",
@@ -194,13 +198,15 @@ TEST_P(BoundedAppendTest, AppendsWithinTheCapacity) {
   EXPECT_EQ(Hex(result), Hex(c.result));
   EXPECT_TRUE(destination.GuardsIntact()) << "wrote outside the capacity";
   if (c.text == nullptr) {
-    EXPECT_EQ(std::string(destination.cells(), c.before.size()), c.before);
+    EXPECT_PRED_FORMAT3(SameText, std::string("BoundedAppend, ") + c.name + ", left unchanged",
+                        std::string(destination.cells(), c.before.size()), c.before);
     EXPECT_TRUE(destination.UntouchedFrom(c.before.size()));
     return;
   }
   const std::size_t length = std::strlen(c.text);
-  EXPECT_EQ(std::string(destination.cells(), length + 1),
-            std::string(c.text, length + 1));
+  EXPECT_PRED_FORMAT3(SameText, std::string("BoundedAppend, ") + c.name,
+                      std::string(destination.cells(), length + 1),
+                      std::string(c.text, length + 1));
   EXPECT_TRUE(destination.UntouchedFrom(length + 1)) << "wrote past the terminator";
 }
 

@@ -12,6 +12,7 @@
 #include "tests/scripted_platform/scripted_platform.h"
 #include "tests/unit/case_name.h"
 #include "tests/unit/guarded_buffer.h"
+#include "tests/unit/same_text.h"
 
 // Where GoogleTest looks for it: beside the case's type, declared outside
 // this file.
@@ -102,7 +103,7 @@ TEST_P(OtherSystemsTest, GetNoTextAndNoProductQuery) {
   EXPECT_EQ(Build(Reporting(c.platformId, c.major, c.minor, VER_NT_SERVER, 8), &text),
             c.result);
   if (c.result == 1) {
-    EXPECT_EQ(text, "");
+    EXPECT_PRED_FORMAT3(SameText, c.name, text, "");
   }
   EXPECT_FALSE(ProductInfoWasQueried()) << "GetProductInfo resolved off 6.0";
   EXPECT_EQ(RecordedCallCount(), 1u);
@@ -137,8 +138,10 @@ TEST_P(VersionSixTest, PrefixThenEditionOfTheCode) {
   const EditionCase &edition = std::get<1>(GetParam());
   std::string text;
   EXPECT_EQ(Build(Reporting(2, 6, 0, productType, edition.productCode), &text), 1);
-  EXPECT_EQ(text, ExpectedOnVersionSix(productType, edition.productCode))
-      << "product type " << unsigned{productType} << ", product code " << edition.productCode;
+  EXPECT_PRED_FORMAT3(SameText,
+                      "product type " + std::to_string(productType) + ", code " +
+                          std::to_string(edition.productCode),
+                      text, ExpectedOnVersionSix(productType, edition.productCode));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,9 +155,11 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------- the calls it makes
 
 TEST(EditionText, AsksThePlatformInOrderWithFixedArguments) {
+  const PlatformScript script;
   std::string text;
-  ASSERT_EQ(Build(PlatformScript{}, &text), 1);
-  EXPECT_EQ(text, "Windows Vista Ultimate Edition");
+  ASSERT_EQ(Build(script, &text), 1);
+  EXPECT_PRED_FORMAT3(SameText, "the script's defaults", text,
+                      ExpectEdition(ReportedBy(script)).text);
   ASSERT_EQ(RecordedCallCount(), 4u);
 
   const PlatformCall &version = RecordedCall(0);
@@ -164,11 +169,11 @@ TEST(EditionText, AsksThePlatformInOrderWithFixedArguments) {
 
   const PlatformCall &module = RecordedCall(1);
   EXPECT_EQ(module.kind, PlatformCallKind::GetModuleHandle);
-  EXPECT_STREQ(module.name, "kernel32.dll");
+  EXPECT_PRED_FORMAT3(SameText, "the module asked for", module.name, "kernel32.dll");
 
   const PlatformCall &procedure = RecordedCall(2);
   EXPECT_EQ(procedure.kind, PlatformCallKind::GetProcAddress);
-  EXPECT_STREQ(procedure.name, "GetProductInfo");
+  EXPECT_PRED_FORMAT3(SameText, "the function asked for", procedure.name, "GetProductInfo");
   EXPECT_TRUE(procedure.moduleIsKernel32);
 
   // 6.0 with no service pack, whatever service pack the record reports.
@@ -206,7 +211,7 @@ TEST_P(MissingProductCodeTest, LeavesThePrefixAlone) {
   script.productInfoWritesCode = c.productInfoWritesCode;
   std::string text;
   EXPECT_EQ(Build(script, &text), 1);
-  EXPECT_EQ(text, ExpectEdition({true, 2, 6, 0, VER_NT_SERVER, false, 0}).text);
+  EXPECT_PRED_FORMAT3(SameText, c.name, text, ExpectEdition(ReportedBy(script)).text);
   EXPECT_EQ(RecordedCallCount(), c.calls);
 }
 

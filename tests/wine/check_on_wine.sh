@@ -66,6 +66,10 @@ version=$1 probe=$2 program=$3
 shift 3
 runner=("$@")
 pinned=${wine_answers:-$stands_for}
+# A run of the case starts without the report of a run before it (the
+# Windows presets run a failed test once more): the summary shows what
+# the last run saw, or no result.
+[ -z "${OSEDITION_WINE_REPORT:-}" ] || rm -f "$OSEDITION_WINE_REPORT"
 [ -f "$probe" ] || { echo "FAIL: no probe $probe"; exit 1; }
 
 quick=()
