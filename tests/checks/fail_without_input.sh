@@ -47,7 +47,7 @@ cases=(
   "make fuzz's output's test: no checkout|\"\$2\"/fuzz/check_fuzz_output.sh \"\$1/no-checkout\" \"\$1/fuzz-output\""
   "fuzz replay command: no folder|\"\$2\"/fuzz/check_replay_command.sh ''"
   "signed programs on Wine: none left|\"\$2\"/release/check_signed_on_wine.sh \"\$1/no-signed\" \"\$1/missing.exe\" \"\$1/missing.exe\" true"
-  "release: no built programs|\"\$2\"/release/check_release.sh \"\$3\" \"\$1/release\" \"\$1/missing.exe\" \"\$1/missing.exe\""
+  "release: no built programs|\"\$2\"/release/check_release.sh \"\$3\" \"\$1/missing.exe\" \"\$1/missing.exe\""
   "release during its build: no checkout|\"\$2\"/release/check_release_during_build.sh \"\$1/no-checkout\" \"\$1/during\""
   "signing: no built programs|\"\$2\"/release/check_signing.sh \"\$3\" \"\$1/signing\" \"\$1/missing.exe\" \"\$1/missing.exe\" \"\$1/signed\""
   "signing step: no program|\"\$3\"/tools/release-sign.sh"
@@ -91,7 +91,7 @@ for case in "${cases[@]}"; do
   if [ "$status" -eq 0 ] || [ "$status" -eq 77 ]; then
     fail "$name: exit status $status; said: $(tail -n 3 <<< "$said")"
   else
-    echo "$name: fails (exit status $status): $(grep -m 1 -E 'FAIL|usage|missing|no |not ' <<< "$said" | cut -c1-160)"
+    echo "$name: fails (exit status $status): $(grep -a -m 1 -E 'FAIL|usage|missing|no |not ' <<< "$said" | cut -c1-160)"
   fi
 done
 finish

@@ -2,9 +2,11 @@
 # Runs `make release` twice, side by side, in two checkouts of one commit,
 # and checks what it wrote, then that it refuses what it must and keeps
 # what it did not write:
-#   check_release.sh SOURCE_DIR FOLDER PROGRAM32 PROGRAM64
+#   check_release.sh SOURCE_DIR PROGRAM32 PROGRAM64
 # It releases a snapshot of SOURCE_DIR's tracked files as they are now, in
-# a scratch folder of its own inside FOLDER (see release-lib.sh).
+# a scratch folder of its own (see release-lib.sh) outside SOURCE_DIR's
+# checkout, in TMPDIR: it makes folders there that others may write into,
+# which root's make refuses in a checkout.
 # - DIST_DIR's name holds blanks, an apostrophe, a $ and backticks around a
 #   command: it is used as written, and the command never runs.
 # - The second run, into a DIST_DIR that holds a made-up previous release
@@ -49,9 +51,9 @@
 #   DIST_DIR is interrupted at each of its calls by
 #   check_publish_interrupted.sh.)
 set -u
-source_dir=$1 folder=$2 program32=$3 program64=$4
+source_dir=$1 program32=$2 program64=$3
 source "$(dirname "$(realpath "$0")")/release-lib.sh"
-release_test_setup "$folder" "$program32" "$program64"
+release_test_setup "${TMPDIR:-/tmp}" "$program32" "$program64"
 dist_name="out dir/it's \`touch ran-a-command\` \$HOME"
 dist=$scratch/$dist_name
 first=$scratch/first/$dist_name
@@ -119,7 +121,7 @@ cmp -s "$unpacked/x64/osedition.exe" "$program64" || fail "x64/osedition.exe is 
 while IFS= read -r -d '' text; do
   lines=$(wc -l < "$text")
   carriage_returns=$(tr -cd '\r' < "$text" | wc -c)
-  ended_by_crlf=$(grep -c $'\r$' "$text")
+  ended_by_crlf=$(grep -a -c $'\r$' "$text")
   last_two=$(tail -c 2 "$text" | od -An -tx1 | tr -d ' \n')
   if [ "$lines" -eq 0 ] || [ "$carriage_returns" -ne "$lines" ] ||
      [ "$ended_by_crlf" -ne "$lines" ] || [ "$last_two" != 0d0a ]; then
@@ -130,7 +132,7 @@ readme=$unpacked/README.txt
 # README.txt is read in Notepad, and its examples copied from there: no
 # Markdown fence line and no heading marked with #, which would show as
 # written (and a fence line would go into a script along with its code).
-markdown_marks=$(tr -d '\r' < "$readme" | grep -n -E '^ {0,3}(```|~~~|#{1,6}([ \t]|$))')
+markdown_marks=$(tr -d '\r' < "$readme" | grep -a -n -E '^ {0,3}(```|~~~|#{1,6}([ \t]|$))')
 [ -z "$markdown_marks" ] ||
   fail "README.txt has fence lines or headings marked with #, which Notepad shows as written: $markdown_marks"
 tr -d '\r' < "$unpacked/LICENSE.txt" | cmp -s - "$source_dir/LICENSE" ||
@@ -144,21 +146,21 @@ differs=$(diff <(sed '/^<!-- source only/,/^<!-- end of source only -->$/d
   fail "README.txt is not the source's README.md without its sections for the source alone and the tests' markers: $differs"
 # The README is the administrators': nothing of how the program is built
 # and tested, and no comment, which Notepad would show.
-build_talk=$(grep -n -i -E 'binfmt|qemu|flock|debootstrap|ctest|apt-get|make (run|test|deps)' "$readme")
+build_talk=$(grep -a -n -i -E 'binfmt|qemu|flock|debootstrap|ctest|apt-get|make (run|test|deps)' "$readme")
 [ -z "$build_talk" ] || fail "README.txt speaks of building and testing: $build_talk"
-comments=$(grep -n -F '<!--' "$readme")
+comments=$(grep -a -n -F '<!--' "$readme")
 [ -z "$comments" ] || fail "README.txt shows comments: $comments"
 for command in 'make run' 'make test'; do
-  grep -q -F "\`$command\`" "$source_dir/README.md" || fail "the source's README.md does not name $command"
+  grep -a -q -F "\`$command\`" "$source_dir/README.md" || fail "the source's README.md does not name $command"
 done
-grep -q -F 'Windows Server 2008 R2' "$readme" || fail "README.txt does not name Windows Server 2008 R2"
+grep -a -q -F 'Windows Server 2008 R2' "$readme" || fail "README.txt does not name Windows Server 2008 R2"
 echo "README.txt and LICENSE.txt: Windows text; README.txt is README.md for administrators, and names Windows Server 2008 R2"
 
 cp "$dist"/* "$unpacked/"
 (cd "$unpacked" && sha256sum -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS failed"
 # As the README says, and as the tools that check them read them.
 for listing in SHA256SUMS BUILDINFO; do
-  ! grep -q $'\r' "$dist/$listing" || fail "$listing has a carriage return: its lines end with LF alone"
+  ! grep -a -q $'\r' "$dist/$listing" || fail "$listing has a carriage return: its lines end with LF alone"
 done
 listed=$(awk '{ print $2 }' "$dist/SHA256SUMS" | sort | tr '\n' ' ')
 shipped=$( (echo BUILDINFO; basename "$zip"; unzip -Z1 "$zip") | sort | tr '\n' ' ')
@@ -166,15 +168,15 @@ shipped=$( (echo BUILDINFO; basename "$zip"; unzip -Z1 "$zip") | sort | tr '\n' 
 
 buildinfo=$dist/BUILDINFO
 cat "$buildinfo"
-grep -qx "Commit: $(git -C "$clone" rev-parse HEAD)" "$buildinfo" || fail "BUILDINFO names another commit"
-grep -qx "Source-Date-Epoch: $epoch" "$buildinfo" || fail "BUILDINFO names another time"
-grep -qx "Signatures: none" "$buildinfo" || fail "BUILDINFO does not say the programs are unsigned"
-signer=$(grep '^Signing-Certificate' "$buildinfo") &&
+grep -a -qx "Commit: $(git -C "$clone" rev-parse HEAD)" "$buildinfo" || fail "BUILDINFO names another commit"
+grep -a -qx "Source-Date-Epoch: $epoch" "$buildinfo" || fail "BUILDINFO names another time"
+grep -a -qx "Signatures: none" "$buildinfo" || fail "BUILDINFO does not say the programs are unsigned"
+signer=$(grep -a '^Signing-Certificate' "$buildinfo") &&
   fail "BUILDINFO of an unsigned release names a signing certificate: $signer"
-grep -q "^Build-Environment: PATH=/usr/bin:/bin LC_ALL=C TZ=UTC SOURCE_DATE_EPOCH=$epoch" "$buildinfo" ||
+grep -a -q "^Build-Environment: PATH=/usr/bin:/bin LC_ALL=C TZ=UTC SOURCE_DATE_EPOCH=$epoch" "$buildinfo" ||
   fail "BUILDINFO does not name the build's environment"
 build_depends=$("$clone/tools/packages-of.sh" setup release)
-grep -qxF "Build-Depends: $build_depends" "$buildinfo" ||
+grep -a -qxF "Build-Depends: $build_depends" "$buildinfo" ||
   fail "BUILDINFO does not name what make release installs, $build_depends"
 packages=$(sed -n 's/^ \([^ ]*\) (= \(.*\))$/\1 \2/p' "$buildinfo")
 # The awk that wrote the text files, as the release's PATH finds it.
@@ -182,7 +184,7 @@ awk_package=$(dpkg-query -S "$(realpath "$(PATH=/usr/bin:/bin command -v awk)")"
 for needed in cmake zip "$awk_package" binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 \
               g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 \
               mingw-w64-common mingw-w64-i686-dev mingw-w64-x86-64-dev; do
-  grep -q "^$needed " <<< "$packages" || fail "BUILDINFO does not list $needed"
+  grep -a -q "^$needed " <<< "$packages" || fail "BUILDINFO does not list $needed"
 done
 while read -r package listed_version; do
   installed=$(dpkg-query -W -f='${Version}' "$package" 2>/dev/null)
@@ -197,12 +199,12 @@ expect_refusal() {
   before=$(snapshot "$scratch/$target")
   if release "$target"; then
     fail "$name: make release succeeded"
-  elif ! grep -qF "$named" "$scratch/$target.log"; then
+  elif ! grep -a -qF "$named" "$scratch/$target.log"; then
     fail "$name: the message does not name $named: $(tail -n 2 "$scratch/$target.log")"
   elif [ "$(snapshot "$scratch/$target")" != "$before" ]; then
     fail "$name: $target was changed"
   else
-    echo "$name: refused, $target left as it was: $(grep -F "$named" "$scratch/$target.log")"
+    echo "$name: refused, $target left as it was: $(grep -a -F "$named" "$scratch/$target.log")"
   fi
 }
 
