@@ -39,7 +39,7 @@ done
 echo "osedition prints: \"$("$WINE64_LOADER" "$program")\" (64-bit), \"$("$WINE32_LOADER" "$program32")\" (32-bit)"
 # The peers must answer as Server 2008 too, or they would be timed on
 # another path.
-ver=$("$WINE64_LOADER" cmd /c ver | tr -d '\r' | grep .)
+ver=$("$WINE64_LOADER" cmd /c ver | tr -d '\r' | grep -a .)
 caption=$("$WINE64_LOADER" wmic os get caption | iconv -f UTF-16 -t UTF-8 | tr -d '\r' |
           sed -n '2s/ *$//p')
 echo "cmd /c ver prints: \"$ver\"; wmic os get caption: \"$caption\""

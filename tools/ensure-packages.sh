@@ -62,7 +62,7 @@ elif [ -n "$missing" ]; then
     exit 1
   fi
   echo "Installing $missing with apt-get (a few minutes on a new machine)..."
-  if [[ $wanted == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  if [[ $wanted == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -a -qx i386; then
     dpkg --add-architecture i386
     echo "set-up: added the architecture i386 to dpkg, for 32-bit Wine (undo: purge the :i386 packages, then dpkg --remove-architecture i386)"
   fi

@@ -69,7 +69,7 @@ fi
 # apt_said TEXT: apt's errors and warnings in TEXT, or its last line where
 # it gave none.
 apt_said() {
-  grep -E '^(E|W): ' <<< "$1" || tail -n 1 <<< "$1"
+  grep -a -E '^(E|W): ' <<< "$1" || tail -n 1 <<< "$1"
 }
 
 # take_back: apt as it was, where the source added here brought nothing.
@@ -90,7 +90,7 @@ if ! updated=$(LC_ALL=C apt-get update -q 2>&1); then
 fi
 if ! simulated=$(LC_ALL=C apt-get -s install "${request[@]}" 2>&1); then
   take_back
-  warned=$(grep -E '^W: ' <<< "$updated")
+  warned=$(grep -a -E '^W: ' <<< "$updated")
   note "apt cannot install qemu-user from $suite, so set-up installs none. It said:"$'\n'"$(apt_said "$simulated")${warned:+$'\n'"apt-get update had said:"$'\n'"$warned"}"
   exit 1
 fi

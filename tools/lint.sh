@@ -18,7 +18,7 @@ tidy() {
   local folder=$1 findings
   shift
   findings=$(clang-tidy -p "$folder" --quiet "$@" 2>&1) || failed=1
-  [ -z "$findings" ] || grep -vE '^[0-9]+ warnings? generated\.$' <<< "$findings"
+  [ -z "$findings" ] || grep -a -vE '^[0-9]+ warnings? generated\.$' <<< "$findings"
 }
 
 # The Windows build's own file is not in the host's compile commands.

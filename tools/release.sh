@@ -51,7 +51,7 @@ sign_key=${SIGN_KEY:-} sign_cert=${SIGN_CERT:-}
 password_file=${SIGN_PASSWORD_FILE:-} timestamp_url=${SIGN_TIMESTAMP_URL:-}
 sha256_only=${SIGN_SHA256_ONLY:-}
 # git takes the repository from $top, not from the caller's GIT_ variables.
-while read -r variable; do unset "$variable"; done < <(compgen -e | grep '^GIT_' || true)
+while read -r variable; do unset "$variable"; done < <(compgen -e | grep -a '^GIT_' || true)
 
 die() { echo "release: $*" >&2; exit 1; }
 

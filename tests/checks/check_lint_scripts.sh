@@ -86,13 +86,13 @@ for case in "${cases[@]}"; do
   said=$(PATH=$search "$checkout/tools/lint-scripts.sh" 2>&1 < /dev/null)
   got=$?
   missing=$(tr ';' '\n' <<< "$must_say" | while IFS= read -r line; do
-              grep -qF -- "$line" <<< "$said" || echo "'$line'"
+              grep -a -qF -- "$line" <<< "$said" || echo "'$line'"
             done)
   if [ "$got" -ne "$status" ]; then
     fail "$name: exit status $got, expected $status; said: $said"
   elif [ -n "$missing" ]; then
     fail "$name: does not say $missing; said: $said"
-  elif [ "$path" != "tester's" ] && grep -q '^In ' <<< "$said"; then
+  elif [ "$path" != "tester's" ] && grep -a -q '^In ' <<< "$said"; then
     fail "$name: names a script, though shellcheck did not run: $said"
   else
     echo "$name: exit status $got: $(tail -n 1 <<< "$said")"
@@ -104,7 +104,7 @@ done
 rm -rf "$checkout/.git"
 said=$(GIT_CEILING_DIRECTORIES=$scratch "$checkout/tools/lint-scripts.sh" 2>&1 < /dev/null)
 got=$?
-if [ "$got" -ne 1 ] || ! grep -qF 'lint: git cannot list the files of' <<< "$said"; then
+if [ "$got" -ne 1 ] || ! grep -a -qF 'lint: git cannot list the files of' <<< "$said"; then
   fail "no git checkout: exit status $got, expected 1 and git's failure named; said: $said"
 else
   echo "no git checkout: exit status $got: $(tail -n 1 <<< "$said")"

@@ -55,7 +55,7 @@ for case in "${cases[@]}"; do
   said=$(FAKE_VISTA_PRINTS=$prints "$checkout/tools/show-run.sh" "$scratch/program.exe" \
            "$scratch/probe.exe" 2>&1 < /dev/null)
   got=$?
-  if [ "$got" -ne "$status" ] || ! grep -qF -- "$must_say" <<< "$said"; then
+  if [ "$got" -ne "$status" ] || ! grep -a -qF -- "$must_say" <<< "$said"; then
     fail "$name: exit status $got (expected $status), expected to say: $must_say; said: $said"
   else
     echo "$name: exit status $got: $must_say"

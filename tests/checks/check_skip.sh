@@ -38,7 +38,7 @@ for case in "${cases[@]}"; do
     said=$(OSEDITION_ALLOW_SKIPS=$allowed bash -c "$check" _ "$tests" "$scratch" 2>&1)
   fi
   got=$?
-  if [ "$got" -ne "$status" ] || ! grep -qF -- "$must_say" <<< "$said"; then
+  if [ "$got" -ne "$status" ] || ! grep -a -qF -- "$must_say" <<< "$said"; then
     fail "$name: exit $got, expected $status and '$must_say'; said: $said"
   else
     echo "$name: exit $got, '$must_say'"

@@ -169,10 +169,10 @@ for case in "${cases[@]}"; do
   said=$(sed 's/\x1b\[[0-9;]*m//g; s/\r$//' <<< "$raw")
   last=$(tail -n 20 <<< "$said")
   missing=$(printf '%b\n' "$must_say" | while IFS= read -r line; do
-              grep -qF -- "$line" <<< "$last" || echo "'$line'"
+              grep -a -qF -- "$line" <<< "$last" || echo "'$line'"
             done)
   unwanted=$(printf '%b\n' "$must_not_say" | while IFS= read -r line; do
-               [ -z "$line" ] || ! grep -qF -- "$line" <<< "$said" || echo "'$line'"
+               [ -z "$line" ] || ! grep -a -qF -- "$line" <<< "$said" || echo "'$line'"
              done)
   if { [ "$passes" = 0 ] && [ "$status" -ne 0 ]; } || { [ "$passes" != 0 ] && [ "$status" -eq 0 ]; }; then
     fail "$name: exit status $status; the last lines: $last"
@@ -180,14 +180,14 @@ for case in "${cases[@]}"; do
     fail "$name: the last lines do not say $missing: $last"
   elif [ -n "$unwanted" ]; then
     fail "$name: it says $unwanted: $last"
-  elif grep -q 'of_an_earlier_run' <<< "$said"; then
+  elif grep -a -q 'of_an_earlier_run' <<< "$said"; then
     fail "$name: names a test of an earlier run's lists: $last"
-  elif grep -q 'its stdin is a terminal' <<< "$said"; then
-    fail "$name: a test had the terminal on its stdin: $(grep 'its stdin is a terminal' <<< "$said")"
-  elif [[ $name == *"does not build"* ]] && grep -q '== tests of' <<< "$said"; then
+  elif grep -a -q 'its stdin is a terminal' <<< "$said"; then
+    fail "$name: a test had the terminal on its stdin: $(grep -a 'its stdin is a terminal' <<< "$said")"
+  elif [[ $name == *"does not build"* ]] && grep -a -q '== tests of' <<< "$said"; then
     fail "$name: ran tests after the build failed"
   else
-    echo "$name: exit status $status: $(grep -E '^(FAILED|All presets)' <<< "$last" | tail -n 1)"
+    echo "$name: exit status $status: $(grep -a -E '^(FAILED|All presets)' <<< "$last" | tail -n 1)"
   fi
 done
 # ctest colours its lists on a terminal alone: without a colour, the runs

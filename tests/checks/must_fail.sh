@@ -16,7 +16,7 @@ if [ "$status" -eq 0 ] || [ "$status" -eq 77 ]; then
   echo "FAIL: the check did not fail (exit status $status)"
   exit 1
 fi
-if ! grep -qE -- "$message" <<< "$said"; then
+if ! grep -a -qE -- "$message" <<< "$said"; then
   echo "FAIL: the check failed (exit status $status) without saying what matches: $message"
   exit 1
 fi

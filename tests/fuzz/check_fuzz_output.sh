@@ -120,9 +120,9 @@ for case in "${cases[@]}"; do
   while IFS= read -r part; do
     if [[ $rest == *"$part"* ]]; then rest=${rest#*"$part"}; else unsaid=$part; break; fi
   done < <(tr '~' '\n' <<< "$must_say")
-  internals=$(grep -E "$ctest_own" <<< "$said")
+  internals=$(grep -a -E "$ctest_own" <<< "$said")
   if [ "$got" -ne "$status" ] || [ -n "$unsaid" ] || [ -n "$internals" ] ||
-     grep -q edition_text <<< "$(grep '^FAILED' <<< "$said")"; then
+     grep -a -q edition_text <<< "$(grep -a '^FAILED' <<< "$said")"; then
     fail "$name: exit status $got (expected $status), not said (in order): ${unsaid:-nothing}, ctest's own lines shown: ${internals:-none}; said: $said"
   else
     echo "$name: exit status $got: $(tail -n 1 <<< "$said")"

@@ -56,7 +56,7 @@ first=$(grep -a -m 1 FAIL <<< "$said")
 target_said='input: version 6.0, product code 1: text "x", expected "y"'
 [ "$first" = "FAIL: fuzz target: $target_said" ] ||
   fail "the first line of run_fuzzer.sh that says FAIL is '$first', expected 'FAIL: fuzz target: $target_said': $said"
-! grep -q -w 77 <<< "$said" || fail "run_fuzzer.sh speaks of status 77, which means skipped: $said"
+! grep -a -q -w 77 <<< "$said" || fail "run_fuzzer.sh speaks of status 77, which means skipped: $said"
 replay=$(sed -n 's/^replay it: //p' <<< "$said")
 kept=$(sed -n 's/^kept the failing input: //p' <<< "$said")
 if [ -z "$replay" ] || [ ! -f "$kept" ]; then
@@ -67,7 +67,7 @@ else
   replayed=$(cat "$folder/replayed" 2>/dev/null)
   if [ "$replayed" != "$kept" ]; then
     fail "the printed command $replay started the target with '$replayed', expected the one argument '$kept'"
-  elif ! grep -q -x -F "FAIL: $target_said" <<< "$replay_said"; then
+  elif ! grep -a -q -x -F "FAIL: $target_said" <<< "$replay_said"; then
     fail "the printed command $replay does not say 'FAIL: $target_said': $replay_said"
   else
     echo "the printed command replays '$kept', saying the same: $replay"

@@ -47,7 +47,7 @@ imported=$(awk '
   table && /^[^ \t]/ { table = 0 }
   table && /^\tDLL Name: / { dll = tolower($3); next }
   table && dll != "" && /^\t[0-9a-f]+\t/ { print dll, ($NF == "<none>" ? "ordinal " $2 : $NF) }' <<< "$headers" | sort)
-pinned=$(grep -v '^#' "$imports" | sort)
+pinned=$(grep -a -v '^#' "$imports" | sort)
 [ -n "$imported" ] || fail "no imports found in $program"
 extra=$(comm -23 <(echo "$imported") <(echo "$pinned") | tr '\n' ',' | sed 's/,$//; s/,/, /g')
 gone=$(comm -13 <(echo "$imported") <(echo "$pinned") | tr '\n' ',' | sed 's/,$//; s/,/, /g')

@@ -168,7 +168,7 @@ said=$(LC_ALL=C awk -v readme="$readme" '
 status=$?
 printf '%s\n' "$said"
 [ "$status" -eq 0 ] || fail "awk could not read $readme (exit status $status)"
-if grep -q '^FAIL' <<< "$said"; then
+if grep -a -q '^FAIL' <<< "$said"; then
   exit 1
 fi
 finish

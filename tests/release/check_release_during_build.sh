@@ -46,8 +46,8 @@ wait_for_the_build || fail "a file put into DIST_DIR during the build: the build
 echo keep > "$dist/came-during-the-build.txt"
 if wait "$building"; then
   fail "a file put into DIST_DIR during the build: make release succeeded"
-elif ! grep -F came-during-the-build.txt "$scratch/$dist_name.log" |
-       grep -qF "it came while the release was being made"; then
+elif ! grep -a -F came-during-the-build.txt "$scratch/$dist_name.log" |
+       grep -a -qF "it came while the release was being made"; then
   fail "a file put into DIST_DIR during the build: the message does not name it as come during the build: $(tail -n 2 "$scratch/$dist_name.log")"
 elif [ "$(cat "$dist/came-during-the-build.txt" 2>/dev/null)" != keep ]; then
   fail "a file put into DIST_DIR during the build was lost"
@@ -56,7 +56,7 @@ else
   if [ "$(contents "$dist")" != "$before" ]; then
     fail "a file put into DIST_DIR during the build: the previous release was changed"
   else
-    echo "a file put into DIST_DIR during the build: refused, the file and the previous release left as they were: $(grep -F came-during-the-build.txt "$scratch/$dist_name.log")"
+    echo "a file put into DIST_DIR during the build: refused, the file and the previous release left as they were: $(grep -a -F came-during-the-build.txt "$scratch/$dist_name.log")"
   fi
 fi
 scratch_folders_left "a file put into DIST_DIR during the build" "$clone"

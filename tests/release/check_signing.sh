@@ -65,19 +65,19 @@ signer_lines="Signatures: SHA-1, with SHA-256 nested
 Signing-Certificate: CN=osedition test signer,O=osedition tests\\, throwaway,C=DE
 Signing-Certificate-SHA1: $sha1
 Signing-Certificate-SHA256: $sha256"
-found_lines=$(grep -A 3 -x 'Signatures: .*' signed/BUILDINFO)
+found_lines=$(grep -a -A 3 -x 'Signatures: .*' signed/BUILDINFO)
 if [ "$found_lines" != "$signer_lines" ]; then
   fail "BUILDINFO names the signatures and their certificate as:
 $found_lines
 expected:
 $signer_lines"
-elif [ "$(grep -c '^Signing-Certificate' signed/BUILDINFO)" -ne 3 ]; then
-  fail "BUILDINFO names a signing certificate more than once: $(grep '^Signing-Certificate' signed/BUILDINFO)"
+elif [ "$(grep -a -c '^Signing-Certificate' signed/BUILDINFO)" -ne 3 ]; then
+  fail "BUILDINFO names a signing certificate more than once: $(grep -a '^Signing-Certificate' signed/BUILDINFO)"
 else
   echo "BUILDINFO names the signatures and the certificate, its subject and thumbprints as computed here:"
   echo "$found_lines"
 fi
-grep -q '^ osslsigncode (= ' signed/BUILDINFO || fail "BUILDINFO does not list osslsigncode"
+grep -a -q '^ osslsigncode (= ' signed/BUILDINFO || fail "BUILDINFO does not list osslsigncode"
 mkdir unpacked
 unzip -q signed/osedition-*-windows.zip -d unpacked || fail "unzip failed"
 cp signed/SHA256SUMS unpacked/
@@ -155,10 +155,10 @@ for pair in "osedition.exe $program32" "x64/osedition.exe $program64"; do
     fail "a timestamp server that does not answer: signing $program succeeded"
   elif ! cmp -s "timestamp/$program" "$unsigned"; then
     fail "a timestamp server that does not answer: $program was changed"
-  elif ! grep -q -i 'timestamp' timestamp.log; then
+  elif ! grep -a -q -i 'timestamp' timestamp.log; then
     fail "a timestamp server that does not answer: nothing said of it in: $(tail -n 3 timestamp.log)"
   else
-    echo "a timestamp server that does not answer: $program left as it was: $(grep -i -m 1 timestamp timestamp.log)"
+    echo "a timestamp server that does not answer: $program left as it was: $(grep -a -i -m 1 timestamp timestamp.log)"
   fi
 done
 
@@ -181,12 +181,12 @@ for case in "${unusable[@]}"; do
   IFS=';' read -ra variables <<< "$variables"
   if release signed "${variables[@]}"; then
     fail "$name: make release succeeded"
-  elif ! grep -q "$message" signed.log; then
+  elif ! grep -a -q "$message" signed.log; then
     fail "$name: no '$message' in: $(tail -n 3 signed.log)"
   elif [ "$(snapshot signed)" != "$before" ]; then
     fail "$name: DIST_DIR was changed"
   else
-    echo "$name: refused, DIST_DIR left as it was: $(grep "$message" signed.log)"
+    echo "$name: refused, DIST_DIR left as it was: $(grep -a "$message" signed.log)"
   fi
 done
 

@@ -21,7 +21,7 @@ v3=urn:schemas-microsoft-com:asm.v3
 
 listing=$(wrestool -l --type=24 "$program") || { echo "FAIL: wrestool cannot read $program"; exit 1; }
 echo "$listing"
-names=$(grep -o -- '--name=[^ ]*' <<< "$listing" | tr '\n' ' ')
+names=$(grep -a -o -- '--name=[^ ]*' <<< "$listing" | tr '\n' ' ')
 [ "$names" = "--name=1 " ] || { echo "FAIL: manifest resources $names, expected one, with the ID 1"; exit 1; }
 manifest=$(wrestool -x --raw --type=24 --name=1 "$program")
 [ -n "$manifest" ] || { echo "FAIL: the manifest resource is empty"; exit 1; }
@@ -53,7 +53,7 @@ for check in "${checks[@]}"; do
 done
 # XPath cannot see a declaration repeated on an element inside trustInfo;
 # the text can.
-declarations=$(grep -oE "xmlns(:[A-Za-z0-9_.-]+)?[[:space:]]*=[[:space:]]*[\"']${v3}[\"']" <<< "$manifest" | wc -l)
+declarations=$(grep -a -oE "xmlns(:[A-Za-z0-9_.-]+)?[[:space:]]*=[[:space:]]*[\"']${v3}[\"']" <<< "$manifest" | wc -l)
 [ "$declarations" -eq 1 ] || fail "the namespace $v3 is declared $declarations times, expected once"
 
 # As Windows Vista reads it when it starts the program.

@@ -14,7 +14,7 @@ source "$(dirname "$(realpath "$0")")/../test-lib.sh"
 
 listing=$(wrestool -l "$program") || { echo "FAIL: wrestool cannot read $program"; exit 1; }
 echo "$listing"
-types=$(grep -o -- '--type=[0-9]*' <<< "$listing" | sort -u | tr '\n' ' ')
+types=$(grep -a -o -- '--type=[0-9]*' <<< "$listing" | sort -u | tr '\n' ' ')
 [ "$types" = "--type=16 --type=24 " ] ||
   fail "resource types $types, expected the version resource (16) and the manifest (24)"
 

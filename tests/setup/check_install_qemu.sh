@@ -62,7 +62,7 @@ case " $* " in
     cat "$FAKE_ANSWERS/$FAKE_SIMULATION"
     exit "$FAKE_SIMULATION_STATUS" ;;
   *" install "*)
-    grep -qxF -- "$(request "$@")" "$APT_GET_RECORD.simulated" 2>/dev/null ||
+    grep -a -qxF -- "$(request "$@")" "$APT_GET_RECORD.simulated" 2>/dev/null ||
       echo "NOT SIMULATED FIRST: $*" >> "$APT_GET_RECORD"
     exit "$FAKE_INSTALL_STATUS" ;;
 esac
@@ -179,19 +179,19 @@ for case in "${cases[@]}"; do
   got=$?
   calls=$(cat "$scratch/calls" 2>/dev/null)
   installed=no
-  grep -qx 'install -y -q --no-install-recommends -t bookworm-backports qemu-user ' <<< "$calls" &&
+  grep -a -qx 'install -y -q --no-install-recommends -t bookworm-backports qemu-user ' <<< "$calls" &&
     installed=yes
   [ -e "$list" ] && source_left=yes || source_left=no
   unsaid=$(tr '~' '\n' <<< "$must_say" | while IFS= read -r part; do
-             grep -qF -- "$part" <<< "$said" || echo "$part"
+             grep -a -qF -- "$part" <<< "$said" || echo "$part"
            done)
   if [ "$got" -ne "$status" ] || [ -n "$unsaid" ] ||
      [ "$installed" != "$installs" ] || [ "$source_left" != "$left" ]; then
     fail "$name: exit status $got (expected $status), installed from backports: $installed (expected $installs), source left: $source_left (expected $left), not said: ${unsaid:-nothing}; said: $said; apt-get was asked: $calls"
-  elif grep -q '^NOT SIMULATED FIRST' <<< "$calls"; then
+  elif grep -a -q '^NOT SIMULATED FIRST' <<< "$calls"; then
     fail "$name: an apt-get install was not simulated first; apt-get was asked: $calls"
   else
-    echo "$name: exit status $got, installed from backports: $installed, source left: $source_left: $(grep -F -- "${must_say%%~*}" <<< "$said" | head -n 1)"
+    echo "$name: exit status $got, installed from backports: $installed, source left: $source_left: $(grep -a -F -- "${must_say%%~*}" <<< "$said" | head -n 1)"
   fi
 done
 finish

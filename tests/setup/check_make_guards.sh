@@ -70,7 +70,7 @@ stops() {
   status=$?
   if [ "$status" -eq 0 ]; then
     fail "$name: went ahead; said: $said"
-  elif [ "$(wc -l <<< "$said")" -ne 1 ] || ! grep -qF -- "$line" <<< "$said"; then
+  elif [ "$(wc -l <<< "$said")" -ne 1 ] || ! grep -a -qF -- "$line" <<< "$said"; then
     fail "$name: not one line that says '$line': $said"
   elif [ "$(snapshot "$watched")" != "$before" ]; then
     fail "$name: $watched was changed"
@@ -455,7 +455,7 @@ for given in "make clean" "make clean hold_lock=:" "env MAKEFLAGS=hold_lock=: ma
   (cd "$checkout" && exec $given > "$checkout.said" 2>&1 < /dev/null) &
   waiter=$!
   for _ in $(seq 50); do
-    grep -q 'waits: ' "$checkout.said" && break
+    grep -a -q 'waits: ' "$checkout.said" && break
     sleep 0.1
   done
   ran_while_held=$([ -e "$checkout/build/left-by-a-build" ] || echo yes)
@@ -492,7 +492,7 @@ holder=$!
 (cd "$checkout" && exec make clean > "$scratch/swapped-said" 2>&1 < /dev/null) &
 waiter=$!
 for _ in $(seq 50); do
-  grep -q 'waits: ' "$scratch/swapped-said" && break
+  grep -a -q 'waits: ' "$scratch/swapped-said" && break
   sleep 0.1
 done
 mv "$checkout/build/make.lock" "$scratch/held-lock"
@@ -500,11 +500,11 @@ ln -s "$scratch/other-file" "$checkout/build/make.lock"
 touch "$scratch/swapped-done"
 wait "$holder"
 wait "$waiter"
-if ! grep -q 'waits: ' "$scratch/swapped-said"; then
+if ! grep -a -q 'waits: ' "$scratch/swapped-said"; then
   fail "a swapped lock: make clean did not wait for the lock: $(cat "$scratch/swapped-said")"
 elif [ "$(cat "$scratch/other-file")" != kept ]; then
   fail "a swapped lock: make clean wrote into the file that the link in its place names: $(cat "$scratch/other-file")"
-elif ! grep -q '^make clean (process' "$scratch/held-lock"; then
+elif ! grep -a -q '^make clean (process' "$scratch/held-lock"; then
   fail "a swapped lock: make clean did not write its line into the lock it held"
 else
   echo "a swapped lock: make clean wrote its line into the lock it held; the file that the link names is as it was"

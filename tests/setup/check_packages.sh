@@ -52,7 +52,7 @@ packages_of() {
 not_in() {
   local package
   while read -r package; do
-    tr ', ' '[\n*]' <<< "$1" | grep -qxF -- "$package" || printf '%s ' "$package"
+    tr ', ' '[\n*]' <<< "$1" | grep -a -qxF -- "$package" || printf '%s ' "$package"
   done <<< "$2"
 }
 
@@ -80,7 +80,7 @@ for entry in "${commands[@]}"; do
     fail "make $command as a person: went ahead without its packages; said: $said"
   elif [ -n "$unnamed" ]; then
     fail "make $command as a person: does not name ${unnamed% }; said: $said"
-  elif ! grep -q 'make deps' <<< "$said"; then
+  elif ! grep -a -q 'make deps' <<< "$said"; then
     fail "make $command as a person: does not say to run make deps; said: $said"
   elif [ -n "$made" ]; then
     fail "make $command as a person: made ${made% } before it stopped"
@@ -123,7 +123,7 @@ as_root() {
            OSEDITION_BINFMT_DIR="$scratch/binfmt" "${as_root[@]}" make deps 2>&1 < /dev/null)
   status=$?
   calls=$(cat "$recorded" 2>/dev/null)
-  install=$(grep '^satisfy ' <<< "$calls")
+  install=$(grep -a '^satisfy ' <<< "$calls")
   changed=$(diff <(echo "$before") <(snapshot "$checkout"))
 }
 
@@ -136,9 +136,9 @@ check_asked() {
     fail "$1: apt-get was not asked to update and then install; it was asked: $calls"
   elif [ -n "$unnamed" ]; then
     fail "$1: apt-get was not asked to install ${unnamed% }: $install"
-  elif ! grep -qx i386 "$admindir/arch" 2>/dev/null; then
+  elif ! grep -a -qx i386 "$admindir/arch" 2>/dev/null; then
     fail "$1: the architecture i386 was not added to dpkg's database"
-  elif ! grep -q '^set-up: added the architecture i386 .*(undo: ' <<< "$said"; then
+  elif ! grep -a -q '^set-up: added the architecture i386 .*(undo: ' <<< "$said"; then
     fail "$1: does not say it added i386, with the undo; said: $said"
   else
     return 0
@@ -150,7 +150,7 @@ as_root all
 if [ "$status" -ne 0 ]; then
   fail "make deps as root: exit status $status; said: $said"
 elif check_asked "make deps as root"; then
-  if ! grep -q '^set-up: installed .*(undo: apt-get purge ' <<< "$said"; then
+  if ! grep -a -q '^set-up: installed .*(undo: apt-get purge ' <<< "$said"; then
     fail "make deps as root: does not say what it installed, with the undo; said: $said"
   elif [ -n "$changed" ]; then
     fail "make deps as root wrote into the checkout: $changed"
@@ -166,8 +166,8 @@ said=$(cd "$checkout" && env PATH="$scratch/bin:$PATH" APT_GET_RECORD="$scratch/
          DPKG_ADMINDIR="$admindir" OSEDITION_BINFMT_DIR="$scratch/binfmt" \
          "${as_root[@]}" make deps 2>&1 < /dev/null)
 status=$?
-if [ "$status" -ne 0 ] || [ "$(grep -cxF -- "$found" <<< "$said")" -ne 1 ] ||
-   grep -q '^satisfy ' "$scratch/again.log" 2>/dev/null; then
+if [ "$status" -ne 0 ] || [ "$(grep -a -cxF -- "$found" <<< "$said")" -ne 1 ] ||
+   grep -a -q '^satisfy ' "$scratch/again.log" 2>/dev/null; then
   fail "make deps as root, every package installed: exit status $status, expected to say once: $found; said: $said; apt-get was asked: $(cat "$scratch/again.log" 2>/dev/null)"
 else
   echo "make deps as root, every package installed: says so: $found"
@@ -178,7 +178,7 @@ still=$(sed -n 's/.*dpkg does not hold these installed: \([^;]*\);.*/\1/p' <<< "
 if [ "$status" -eq 0 ]; then
   fail "make deps as root, apt-get installing nothing: went ahead; said: $said"
 elif check_asked "make deps as root, apt-get installing nothing"; then
-  if [ -n "$(not_in "$still" "$expected")" ] || grep -q '^set-up: installed ' <<< "$said"; then
+  if [ -n "$(not_in "$still" "$expected")" ] || grep -a -q '^set-up: installed ' <<< "$said"; then
     fail "make deps as root, apt-get installing nothing: does not name what is still missing, or says it installed it; said: $said"
   else
     echo "make deps as root, apt-get installing nothing: stops, naming the $(wc -l <<< "$expected") packages dpkg still lacks"

@@ -104,7 +104,7 @@ for case in "${cases[@]}"; do
   esac
   done_as_expected=$?
   if [ "$got_status" != "$expected_status" ] || [ "$done_as_expected" -ne 0 ] ||
-     { [ -n "$reason" ] && ! grep -qF "$reason" <<< "$said"; }; then
+     { [ -n "$reason" ] && ! grep -a -qF "$reason" <<< "$said"; }; then
     fail "$name: expected $outcome, status $expected_status${reason:+, saying: $reason}; got status $got_status, entry '$entry_after', registered '$registered'; said: $said"
   else
     echo "$name: $outcome, status $expected_status${reason:+ ($reason)}"

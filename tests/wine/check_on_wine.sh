@@ -186,7 +186,7 @@ for example in "${examples[@]}"; do
   # Inside a block, cmd may read a parenthesis of a rem line as the
   # block's, which Wine's cmd may not: the README says to keep them out.
   if [ "$stands" = "inside a block" ] &&
-     rem_lines=$(grep -n -i -E '^[[:blank:]]*rem[[:blank:]].*[()]' <<< "$code"); then
+     rem_lines=$(grep -a -n -i -E '^[[:blank:]]*rem[[:blank:]].*[()]' <<< "$code"); then
     fail "the README's $name has a rem line with a parenthesis, which cmd may read as the block's: $rem_lines"
   fi
   for folder in "$beside" "$alone" "$unusable"; do

@@ -21,7 +21,7 @@ echo "someone's settings" > "$home/.wine/user.reg"
 echo "someone's program" > "$home/.wine/drive_c/program.exe"
 before=$(snapshot "$home")
 said=$(HOME=$home WINEPREFIX=$home/.wine "$runner" --windows win10 cmd /c echo hello < /dev/null 2>&1 |
-         grep -vE "$WINE_OWN_STDERR")
+         grep -a -vE "$WINE_OWN_STDERR")
 said=${said//$'\r'/}
 [ "$said" = hello ] || fail "without --prefix: cmd printed '$said', expected 'hello'"
 [ "$(snapshot "$home")" = "$before" ] || fail "without --prefix: $home/.wine changed"
@@ -40,7 +40,7 @@ for case in "${refused[@]}"; do
   status=$?
   if [ "$status" -eq 0 ]; then
     fail "$name: the run went ahead in $prefix"
-  elif ! grep -qF "$prefix" <<< "$said"; then
+  elif ! grep -a -qF "$prefix" <<< "$said"; then
     fail "$name: the message does not name $prefix: $said"
   elif [ "$(snapshot "$prefix")" != "$before" ]; then
     fail "$name: $prefix changed"

@@ -31,7 +31,7 @@ for case in "${cases[@]}"; do
   said=$(env -u OSEDITION_WINDOWS_VERSION "${runner[@]}" "${words[@]}" < /dev/null 2>&1)
   got=$?
   said=${said//$'\r'/}
-  if [ "$got" -ne "$status" ] || ! grep -qF -- "$must_print" <<< "$said"; then
+  if [ "$got" -ne "$status" ] || ! grep -a -qF -- "$must_print" <<< "$said"; then
     fail "$name: exit $got, expected $status and '$must_print'; said: $(head -c 300 <<< "$said")"
   else
     echo "$name: exit $got, '$must_print'"

@@ -55,14 +55,14 @@ for case in "${cases[@]}"; do
   said=$(cat "$scratch/stderr")
   if [ "$got_starts" -ne "$starts" ] || [ "$got_status" -ne "$status" ] || [ "$printed" != "$stdout" ]; then
     fail "$name: $got_starts starts, exit status $got_status, stdout '$printed'; expected $starts, $status, '$stdout'"
-  elif [ "$got_starts" -eq 2 ] && ! grep -q 'starting it once more' <<< "$said"; then
+  elif [ "$got_starts" -eq 2 ] && ! grep -a -q 'starting it once more' <<< "$said"; then
     fail "$name: the second start is not said: $said"
   elif [ "$got_starts" -eq 2 ] && [ -n "$stdout" ] &&
-       [ "$(grep -vE "$WINE_OWN_STDERR" <<< "$said")" != "$(printf '%b' "${own:-own words}")" ]; then
+       [ "$(grep -a -vE "$WINE_OWN_STDERR" <<< "$said")" != "$(printf '%b' "${own:-own words}")" ]; then
     fail "$name: what Wine and the runner said of the start made again is taken for the program's: $said"
   elif [ -n "$stdout" ] && [[ $said != *"$(printf '%b' "${own:-own words}")"* ]]; then
     fail "$name: the program's stderr is not passed on: $said"
-  elif [ -n "$says" ] && ! grep -qF -- "$says" <<< "$said"; then
+  elif [ -n "$says" ] && ! grep -a -qF -- "$says" <<< "$said"; then
     fail "$name: what Wine said is not passed on: $said"
   elif [ -n "$(find "$scratch" -name 'start.*')" ]; then
     fail "$name: the file of what was said is left in the prefix"

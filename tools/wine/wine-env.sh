@@ -87,8 +87,8 @@ wine_start() {
     { "$@" 2>&1 1>&3 3>&- | tee "$said" >&2; } 3>&1
     status=${PIPESTATUS[0]}
     { [ "$status" -eq 1 ] && [ "$attempt" -eq 1 ] &&
-        grep -qE '^([0-9a-f]{4}:)?err:virtual:[a-z_]+ wine: failed to map the shared user data' "$said" &&
-        ! grep -qvE "$WINE_OWN_STDERR" "$said"; } || break
+        grep -a -qE '^([0-9a-f]{4}:)?err:virtual:[a-z_]+ wine: failed to map the shared user data' "$said" &&
+        ! grep -a -qvE "$WINE_OWN_STDERR" "$said"; } || break
     wine_say "Wine could not start ${2##*/}: it failed to map the shared user data; starting it once more"
   done
   rm -f "$said"
