@@ -44,11 +44,12 @@ timed() {
 }
 
 # described WORD LOG NAME...: for each test NAME, a line of four fields,
-# apart by the unit separator (octal 037, which no field holds), from ctest's LOG (LastTest.log), which holds a record of each
-# run of a test, a test that ran again (ctest's repeat) two: NAME; the
-# first line of its first run's output that says WORD; the program its
-# command starts; and the GoogleTest cases that its last run names as
-# failed ("[  FAILED  ] NAME..."), colon apart.
+# apart by the unit separator (octal 037, which no field holds), from
+# ctest's LOG (LastTest.log), which holds a record of each run of a test,
+# a test that ran again (ctest's repeat) two: NAME; the first line of its
+# first run's output that says WORD; the program its command starts; and
+# the GoogleTest cases that its last run names as failed ("[  FAILED  ]
+# NAME..."), colon apart.
 described() {
   local word=$1 log=$2
   shift 2
