@@ -6,11 +6,11 @@
 # - Clean, it passes, having checked the scripts that ShellCheck itself
 #   takes for shell scripts, and no other file: not a Python file, nor an
 #   ignored script.
-# - A loop over $(ls) put into a script fails it, naming the script, for
-#   each way ShellCheck tells a shell script: an extension it knows (.sh,
-#   .bash, .dash, .ksh, .bats), or a first line #! naming sh, bash, dash or
-#   ksh, directly, through env, or through env -S with options; tracked or
-#   not yet added.
+# - A loop over $(ls) put into a script of every kind that ShellCheck
+#   tells by its name or first line fails it, naming each script: an
+#   extension it knows (.sh, .bash, .dash, .ksh, .bats), or a first line #!
+#   naming sh, bash, dash or ksh, directly, through env, or through env -S
+#   with options; tracked or not yet added.
 # - Where shellcheck is absent, or dies, or where the folder is no
 #   git checkout, it fails, saying so, and names no script.
 # It works in a scratch folder of its own inside FOLDER.
@@ -44,39 +44,53 @@ git_here -C "$base" init -q && git_here -C "$base" add -A || exit 1
 absent=$scratch/no-shellcheck
 dying=$scratch/dying-shellcheck
 mkdir "$absent" "$dying" || exit 1
-for command in /usr/bin/*; do
-  [ "${command##*/}" = shellcheck ] || ln -s "$command" "$absent/" || exit 1
-done
+ln -s -t "$absent" /usr/bin/* && rm "$absent/shellcheck" || exit 1
 printf '#!/bin/sh\nkill -SEGV $$\n' > "$dying/shellcheck"
 chmod +x "$dying/shellcheck"
 
 # name | a file put into the checkout, and its first line (none: no file)
 # | tracked: yes or no | PATH: the tester's, absent or dying | exit status
 # | what it must say, fixed strings parted by ;
+# Every way ShellCheck tells a shell script, each a script with a loop over
+# $(ls) in its second line:
+# the file|its first line|tracked: yes or no
+kinds=(
+  "tools/bad.sh|#!/bin/bash|yes"
+  "tools/new.sh|# sourced, not yet added|no"
+  "tools/lib.bash|# sourced|yes"
+  "tools/lib.dash|# sourced|yes"
+  "tools/lib.ksh|# sourced|yes"
+  "tools/suite.bats|# tests|yes"
+  "ci/runner|#!/bin/bash|yes"
+  "ci/dash-runner|#!/bin/dash|yes"
+  "ci/ksh-runner|#!/bin/ksh|yes"
+  "ci/start|#!/usr/bin/env sh|yes"
+  "ci/strict|#!/usr/bin/env -S bash -eu|yes"
+  "ci/spaced|#! /usr/bin/env dash|no"
+)
+every_kind=""
+for kind in "${kinds[@]}"; do
+  IFS='|' read -r file _ <<< "$kind"
+  every_kind+=";In $file line 2:"
+done
+# name|the scripts put in: none, or every kind|PATH: the tester's, absent
+#   or dying|exit status|what it must say, fixed strings parted by ;
 cases=(
-  "clean|none||yes|tester's|0|shellcheck: 3 scripts"
-  "a tracked *.sh with a loop over \$(ls)|tools/bad.sh|#!/bin/bash|yes|tester's|1|shellcheck: 4 scripts;In tools/bad.sh line 2:;SC2045;lint: shellcheck's findings above"
-  "a *.sh without #!, not yet added|tools/new.sh|# sourced|no|tester's|1|In tools/new.sh line 2:;SC2045"
-  "a *.bash without #!|tools/lib.bash|# sourced|yes|tester's|1|In tools/lib.bash line 2:;SC2045"
-  "a *.dash without #!|tools/lib.dash|# sourced|yes|tester's|1|In tools/lib.dash line 2:;SC2045"
-  "a *.ksh without #!|tools/lib.ksh|# sourced|yes|tester's|1|In tools/lib.ksh line 2:;SC2045"
-  "a *.bats without #!|tools/suite.bats|# tests|yes|tester's|1|In tools/suite.bats line 2:;SC2045"
-  "a #!/bin/bash file without .sh|ci/runner|#!/bin/bash|yes|tester's|1|In ci/runner line 2:;SC2045"
-  "a #!/bin/dash file without .sh|ci/dash-runner|#!/bin/dash|yes|tester's|1|In ci/dash-runner line 2:;SC2045"
-  "a #!/bin/ksh file without .sh|ci/ksh-runner|#!/bin/ksh|yes|tester's|1|In ci/ksh-runner line 2:;SC2045"
-  "a #!/usr/bin/env sh file without .sh|ci/start|#!/usr/bin/env sh|yes|tester's|1|In ci/start line 2:;SC2045"
-  "a #!/usr/bin/env -S bash -eu file without .sh|ci/strict|#!/usr/bin/env -S bash -eu|yes|tester's|1|In ci/strict line 2:;SC2045"
-  "a #! /usr/bin/env dash file, not yet added|ci/spaced|#! /usr/bin/env dash|no|tester's|1|In ci/spaced line 2:;SC2045"
-  "no shellcheck|tools/bad.sh|#!/bin/bash|yes|absent|1|lint: shellcheck cannot run (exit status 127)"
-  "a shellcheck that dies|tools/bad.sh|#!/bin/bash|yes|dying|1|lint: shellcheck cannot run (exit status 139)"
+  "clean|none|tester's|0|shellcheck: 3 scripts"
+  "a loop over \$(ls) in a script of every kind|every kind|tester's|1|shellcheck: $((3 + ${#kinds[@]})) scripts${every_kind};SC2045;lint: shellcheck's findings above"
+  "no shellcheck|every kind|absent|1|lint: shellcheck cannot run (exit status 127)"
+  "a shellcheck that dies|every kind|dying|1|lint: shellcheck cannot run (exit status 139)"
 )
 for case in "${cases[@]}"; do
-  IFS='|' read -r name file first tracked path status must_say <<< "$case"
+  IFS='|' read -r name put path status must_say <<< "$case"
   checkout=$scratch/checkout
   rm -rf "$checkout" && cp -a "$base" "$checkout" || exit 1
-  if [ "$file" != none ]; then
-    printf '%s\n%s\n' "$first" "$bad_loop" > "$checkout/$file"
-    [ "$tracked" = no ] || git_here -C "$checkout" add -- "$file" || exit 1
+  if [ "$put" = "every kind" ]; then
+    for kind in "${kinds[@]}"; do
+      IFS='|' read -r file first tracked <<< "$kind"
+      printf '%s\n%s\n' "$first" "$bad_loop" > "$checkout/$file"
+      [ "$tracked" = no ] || git_here -C "$checkout" add -- "$file" || exit 1
+    done
   fi
   case $path in
     absent) search=$absent ;;
