@@ -95,10 +95,11 @@ make_scratch() {
   [ "$EUID" -eq 0 ] || as_root=("$(dirname "$(realpath "${BASH_SOURCE[0]}")")/as-root.sh" "$scratch")
 }
 
-# snapshot PATH: the kind, name, size and time of everything in PATH and
-# every file's SHA-256, or "absent", to compare before and after.
+# snapshot PATH: the kind, name, size, inode, owner, mode and times of
+# everything in PATH, or "absent", to compare before and after: a write,
+# a chmod or a chown changes the change time (ctime), which no one can set
+# back, and a file put in another's place has another inode.
 snapshot() {
-  [ -e "$1" ] || { echo absent; return; }
-  find "$1" -printf '%y %P %s %T@\n' | sort
-  find "$1" -type f -exec sha256sum {} + | sort
+  [ -e "$1" ] || [ -L "$1" ] || { echo absent; return; }
+  find "$1" -printf '%y %P %s %i %U %m %T@ %C@\n' | sort
 }
