@@ -3,7 +3,8 @@
 # output against what Wine tells it there:
 #   check_on_wine.sh --stands-for "PLATFORM MAJOR MINOR TYPE"
 #                    [--wine-answers "PLATFORM MAJOR MINOR TYPE"]
-#                    [--examples README] [--runs-on-slow-qemu]
+#                    [--examples README | --text-examples README]
+#                    [--runs-on-slow-qemu]
 #                    VERSION PROBE PROGRAM RUNNER...
 # RUNNER is the command that runs a Windows program (run-under-wine.sh and
 # its options); PROGRAM is named osedition.exe. PROBE, built with the same
@@ -35,6 +36,9 @@
 # with an empty osedition.exe beside it, which cannot run, its line for
 # that; and then, last, what the line after it prints. The batch file's rem
 # lines must hold no parenthesis, which cmd may read as a block's.
+# --text-examples runs them with the copy of PROGRAM beside them alone:
+# without it, or with one that cannot run, they print the same on every
+# version, which one version's case shows.
 # A case that cannot run here (32-bit Wine cannot start, or runs under a
 # qemu-i386 older than 8, about a minute a start) fails, or skips where
 # skips are allowed (see skip in test-lib.sh); under such a qemu, with
@@ -47,18 +51,20 @@ source "$here/../test-lib.sh"
 stands_for=""
 wine_answers=""
 readme=""
+folders="every"
 runs_on_slow_qemu=0
 while [ $# -gt 0 ]; do
   case $1 in
     --stands-for) stands_for=$2; shift 2 ;;
     --wine-answers) wine_answers=$2; shift 2 ;;
     --examples) readme=$2; shift 2 ;;
+    --text-examples) readme=$2; folders=beside; shift 2 ;;
     --runs-on-slow-qemu) runs_on_slow_qemu=1; shift ;;
     *) break ;;
   esac
 done
 [[ $# -ge 4 && -n $stands_for && $(basename "$3") = osedition.exe ]] || {
-  echo "usage: check_on_wine.sh --stands-for \"PLATFORM MAJOR MINOR TYPE\" [--wine-answers \"PLATFORM MAJOR MINOR TYPE\"] [--examples README] [--runs-on-slow-qemu] VERSION PROBE PROGRAM RUNNER..." >&2
+  echo "usage: check_on_wine.sh --stands-for \"PLATFORM MAJOR MINOR TYPE\" [--wine-answers \"PLATFORM MAJOR MINOR TYPE\"] [--examples README | --text-examples README] [--runs-on-slow-qemu] VERSION PROBE PROGRAM RUNNER..." >&2
   echo "(PROGRAM is named osedition.exe: the probe runs under that name)" >&2
   exit 2
 }
@@ -190,6 +196,7 @@ for example in "${examples[@]}"; do
     fail "the README's $name has a rem line with a parenthesis, which cmd may read as the block's: $rem_lines"
   fi
   for folder in "$beside" "$alone" "$unusable"; do
+    [ "$folders" = every ] || [ "$folder" = "$beside" ] || continue
     case $folder in
       "$beside")
         where="with osedition.exe beside it"
