@@ -43,9 +43,13 @@ fi
 # The overflow user, as whom every user shows that this user namespace does
 # not map; set only where it is not mapped here (in the first namespace,
 # every user is mapped).
-overflow=$(cat /proc/sys/kernel/overflowuid) || exit 2
-unknown=$(awk -v user="$overflow" '$1 <= user && user < $1 + $3 { mapped = 1 }
-                                   END { if (!mapped) print user }' /proc/self/uid_map) || exit 2
+read -r overflow < /proc/sys/kernel/overflowuid && [ -r /proc/self/uid_map ] || exit 2
+unknown=$overflow
+while read -r inside _ count; do
+  if ((inside <= overflow && overflow < inside + count)); then
+    unknown=""
+  fi
+done < /proc/self/uid_map
 
 # unknown_owner PATH: stops, saying that PATH's owner cannot be told.
 unknown_owner() {

@@ -98,12 +98,14 @@ fi
 # another user's folder on the way, the system's too, and another user's
 # file within cannot be told from the tester's or root's. (Where the tests
 # run as root, a folder of nobody's shows as nobody's; otherwise / is the
-# first such folder.)
+# first such folder.) Where the namespace maps root, as root's own does,
+# root's folders are told as root's.
 unknown="|$top/closed/mine|2||"
 [ "$EUID" -ne 0 ] || unknown="|$top/nobodys/mine|2||"
 cases+=("in a user namespace, a folder whose owner shows as nobody|-${unknown}unshare")
 [ "$EUID" -ne 0 ] ||
-  cases+=("in a user namespace, within, a folder whose owner shows as nobody|--within|$top/closed/foreign|2||unshare")
+  cases+=("in a user namespace, within, a folder whose owner shows as nobody|--within|$top/closed/foreign|2||unshare"
+          "in a user namespace that maps root, a folder of root's alone|-|$top/closed/mine|0|none|unshare")
 for case in "${cases[@]}"; do
   # The whole case, to its end: a folder's name may hold a line break.
   IFS='|' read -r -d '' name option folder status must_say namespace <<< "$case"
