@@ -4,11 +4,12 @@
 #   check_publish_mount_point.sh PUBLISH FOLDER
 # PUBLISH is the step that puts a release into DIST_DIR
 # (tools/release-publish.sh STAGE DIST_DIR); the check works in a scratch
-# folder of its own inside FOLDER. In a mount namespace of its own (in a
-# user namespace too, where it does not run as root), a tmpfs is mounted on
-# DIST_DIR: PUBLISH must put the new release into it and end well, and
-# leave it a mount point that holds the new release's files alone. Where
-# no mount namespace can be made here, it cannot run (see skip).
+# folder of its own inside FOLDER. In a mount namespace of its own (in
+# as_root's user namespace too, where it does not run as root), a tmpfs is
+# mounted on DIST_DIR: PUBLISH must put the new release into it and end
+# well, and leave it a mount point that holds the new release's files
+# alone. Where no mount namespace can be made here, it cannot run (see
+# skip).
 set -u
 here=$(dirname "$(realpath "$0")")
 source "$here/release-lib.sh"
@@ -32,8 +33,9 @@ make_scratch "$folder"
 [ -x "$publish" ] || { echo "FAIL: no publishing step $publish"; exit 1; }
 fake_release "$scratch/previous" 0.9.0 1 && fake_release "$scratch/stage" 1.0.0 2 &&
   mkdir "$scratch/dist" || exit 1
-namespace=(unshare --mount)
-[ "$(id -u)" -eq 0 ] || namespace=(unshare --map-root-user --mount)
+# As root does it: where the tests do not run as root, in the user
+# namespace of as_root, whose / is its root's.
+namespace=("${as_root[@]}" unshare --mount)
 if ! said=$("${namespace[@]}" true 2>&1); then
   skip "no mount namespace can be made here (${namespace[*]}: $said)"
 fi
