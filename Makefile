@@ -8,7 +8,17 @@ FUZZ_SECONDS ?= 600
 DIST ?= dist
 override JOBS := $(shell nproc)
 MAKEFLAGS += --no-print-directory
+# Recipes and the guards' commands run in bash's privileged mode (-p),
+# which reads no BASH_ENV and takes no function from the environment: a
+# find or a stat defined there would give a guard its verdict.
 override SHELL := /bin/bash
+override .SHELLFLAGS := -pc
+# Nor may a makefile read before this one (MAKEFILES in the environment).
+ifneq ($(origin MAKEFILES),default)
+$(error make reads the makefiles that MAKEFILES names before this one, and they could change what it checks: unset MAKEFILES, then make again)
+endif
+# The checkout's folder, as the shell tells it: CURDIR may be given to make.
+override here := $(shell pwd -P)
 
 # A control character in the checkout's path: a shell that takes the path
 # from a command drops a line break at its end, and so names another
@@ -22,9 +32,9 @@ endif
 # every command stops at once, saying so. (Blanks, apostrophes and the like
 # are fine.)
 override hash := \#
-override unbuildable := $(strip $(foreach character,$$ " \ ; $(hash) * ?,$(if $(findstring $(character),$(CURDIR)),$(character))))
+override unbuildable := $(strip $(foreach character,$$ " \ ; $(hash) * ?,$(if $(findstring $(character),$(here)),$(character))))
 ifneq ($(unbuildable),)
-$(error osedition cannot be built in a folder whose path holds the character $(unbuildable): $(CURDIR); move the checkout to a path without it)
+$(error osedition cannot be built in a folder whose path holds the character $(unbuildable): $(here); move the checkout to a path without it)
 endif
 
 # Root installs, a person builds. Every command, make deps too, runs as the
@@ -53,18 +63,19 @@ ifeq ($(user_id),0)
 # above do not matter to it, as make reaches it from the folder it runs in.
 # What lies inside build/ alone (a Ctrl-C may leave what a test made) stops
 # every command but make clean, which empties build/ and runs nothing that
-# build/ holds.
+# build/ holds: make clean alone, as make takes it from its command line,
+# not as MAKECMDGOALS given to it says.
 override guard := tools/changeable-by-others.sh
 override changeable := $(shell found=$$(find . tools $(guard) $(wildcard build build/make.lock) -maxdepth 0 \
   \( -type l -printf '%p is a link\n' -quit -o ! -user 0 -printf '%p belongs to %u\n' -quit \
   -o -perm /022 -printf '%p may be written into by others (mode %m)\n' -quit \) 2>&1) || \
   { echo "$(guard) could not tell: $$found"; exit 0; }; \
-  if [ -z "$$found" ]; then bash $(guard) --within . --apart build 2>&1 || echo "$(guard) could not tell (exit status $$?)"; \
+  if [ -z "$$found" ]; then bash -p $(guard) --within . --apart build 2>&1 || echo "$(guard) could not tell (exit status $$?)"; \
   elif [ "$${found#. }" != "$$found" ]; then echo "$$(pwd -P)$${found#.}"; \
   else echo "$$(pwd -P)/$$found"; fi)
 ifneq ($(changeable),none)
 ifeq ($(firstword $(changeable)),build:)
-ifneq ($(MAKECMDGOALS),clean)
+ifneq ($(origin MAKECMDGOALS) $(MAKECMDGOALS),default clean)
 $(error root makes only where no other user can change what it runs, and here, inside build/, $(wordlist 2,$(words $(changeable)),$(changeable)): make clean empties build/, then make again)
 endif
 else

@@ -8,13 +8,14 @@
 # entry's owner may move it), could be renamed or replaced.
 # --within looks also at everything in FOLDER, which must all be this
 # user's and, links aside (a link's own mode means nothing), not writable
-# by others; and at how git reaches FOLDER's repository, where it has one:
-# a plain clone's alone, a .git folder with nothing that points outside it.
-# Not a .git link, nor a .git file (gitdir:, a worktree's or a
-# submodule's), nor alternates (objects/info/alternates: another
-# repository's objects, which git takes for its own), nor a commondir, nor
-# a configuration that includes another file: git would read and run what
-# another user may change there.
+# by others, with no link to a path outside FOLDER; and at how git reaches
+# FOLDER's repository: a plain clone's alone, a .git folder with nothing
+# that points outside it. Not FOLDER without .git (git would take a
+# repository of a folder above), nor a .git link, nor a .git file
+# (gitdir:, a worktree's or a submodule's), nor alternates
+# (objects/info/alternates: another repository's objects, which git takes
+# for its own), nor a commondir, nor a configuration that includes another
+# file: git would read and run what another user may change there.
 # --apart NAME: what lies inside FOLDER/NAME, not NAME itself, is looked at
 # last, and said with "NAME: " before it: where nothing else is found, the
 # caller may act on it there alone (make clean empties build/).
@@ -24,7 +25,8 @@
 # taking it from a command would drop a line break at its end, and so
 # name another folder), or a path's owner cannot be told: in a user
 # namespace, every user that it does not map shows as the same overflow
-# user (nobody), root and a stranger alike.
+# user (nobody), root and a stranger alike, and so does that user where
+# the namespace maps it.
 # FOLDER is made whole with realpath first, so that no link is left on the
 # way.
 set -u
@@ -41,12 +43,13 @@ if [ $# -ne 1 ] || [ -z "$1" ] || [[ $apart == */* || $apart == . || $apart == .
 fi
 
 # The overflow user, as whom every user shows that this user namespace does
-# not map; set only where it is not mapped here (in the first namespace,
-# every user is mapped).
+# not map: unknown, whose files' owner cannot be told, but in the first
+# user namespace, which maps every user to itself (0 0 4294967295), and
+# where it is a user of its own, nobody.
 read -r overflow < /proc/sys/kernel/overflowuid && [ -r /proc/self/uid_map ] || exit 2
 unknown=$overflow
-while read -r inside _ count; do
-  if ((inside <= overflow && overflow < inside + count)); then
+while read -r inside outside count; do
+  if [ "$inside" = 0 ] && [ "$outside" = 0 ] && [ "$count" = 4294967295 ]; then
     unknown=""
   fi
 done < /proc/self/uid_map
@@ -104,8 +107,10 @@ check_way() {
 # FOLDER has one: through a .git folder with nothing that points outside it.
 check_repository() {
   local git=$1/.git pointer status
-  [ -e "$git" ] || [ -L "$git" ] || return 0
-  if [ -L "$git" ]; then
+  if [ ! -e "$git" ] && [ ! -L "$git" ]; then
+    echo "$1 holds no .git, so git would take the repository of a folder above it, if any: not a clone"
+    exit 0
+  elif [ -L "$git" ]; then
     echo "$git is a link to $(readlink -- "$git"), not a plain clone's .git folder"
     exit 0
   elif [ ! -d "$git" ]; then
@@ -150,11 +155,27 @@ check_within() {
   exit 0
 }
 
+# check_links FOLDER [PRUNED]: the first link in FOLDER to a path outside
+# it; what lies inside FOLDER/PRUNED left out.
+check_links() {
+  local prune=() link target
+  [ -z "${2:-}" ] || prune=(-path "./$2/*" -prune -o)
+  while IFS= read -r -d '' link; do
+    target=$(realpath -m -- "$1/$link" && echo .) || exit 2
+    target=${target%$'\n.'}
+    if [[ $target != "$1" && $target != "$1"/* ]]; then
+      echo "$1/$link is a link to $(readlink -- "$1/$link"), outside $1"
+      exit 0
+    fi
+  done < <(cd -- "$1" && find . "${prune[@]}" -type l -printf '%P\0')
+}
+
 whole "$1"
 check_way "$folder"
 [ -n "$within" ] || { echo none; exit 0; }
 check_repository "$folder"
 check_within "$folder" "$apart"
+check_links "$folder" "$apart"
 if [ -n "$apart" ] && [ -d "$folder/$apart" ] && [ ! -L "$folder/$apart" ]; then
   said=$(check_within "$folder/$apart") || exit
   [ -z "$said" ] || { echo "$apart: $said"; exit 0; }
