@@ -48,6 +48,8 @@ mv "$checkout/tools/Makefile" "$checkout/"
 printf '#!/bin/sh\necho "lint: no findings"\n' > "$checkout/tools/lint.sh"
 printf '#!/bin/sh\nexit 0\n' > "$checkout/tools/ensure-packages.sh"
 chmod +x "$checkout/tools/lint.sh" "$checkout/tools/ensure-packages.sh"
+# A clone's .git: root's make refuses a checkout without one.
+GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null git init -q "$checkout" || exit 1
 # One preset a kind of project: every test passes; one test fails
 # saying FAIL (twice: the first is the one to name), beside one that passes
 # and a GoogleTest program of which two cases fail; one fails silently; one

@@ -42,20 +42,24 @@ ln -s "$top/open/mine" "$top/closed/link"
 # without it, which a shell that takes the path from a command would name.
 mkdir "$top/closed/"$'line break\n' "$top/closed/line break" "$top/closed/"$'tab\there'
 # Folders to look within: one whose files are the tester's alone, with a
-# link in it; one with a file and one with a folder that others may write
-# into; one whose build/ holds a folder that others may write into; and
+# link in it to a file of its own; one with a link to a folder outside it;
+# one with a file and one with a folder that others may write into; one whose build/ holds a folder that others may write into; and
 # checkouts whose repository git reaches otherwise than through a .git
 # folder.
 mkdir -p "$top/closed/whole/tools" "$top/closed/file" "$top/closed/folder/tools/deeper" \
   "$top/closed/building/build/host" &&
-  touch "$top/closed/whole/tools/run.sh" && ln -s /tmp "$top/closed/whole/tools/link" &&
+  touch "$top/closed/whole/tools/run.sh" && ln -s run.sh "$top/closed/whole/tools/link" &&
+  mkdir -p "$top/closed/linked-out/tools" && ln -s /tmp "$top/closed/linked-out/tools/link" &&
   touch "$top/closed/file/run.sh" && chmod 0646 "$top/closed/file/run.sh" &&
   chmod 0775 "$top/closed/folder/tools/deeper" && chmod 0777 "$top/closed/building/build/host" || exit 1
 git_here() { GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null git "$@"; }
 git_here init -q "$top/closed/repository" || exit 1
-for layout in git-link git-file alternates commondir include plain; do
+# Each a clone's, with a .git folder of its own, but for the one that has
+# none, where git would look above it.
+for layout in git-link git-file alternates commondir include plain whole linked-out file folder building; do
   git_here init -q "$top/closed/$layout" || exit 1
 done
+mkdir "$top/closed/no-git" || exit 1
 rm -rf "$top/closed/git-link/.git" "$top/closed/git-file/.git" &&
   ln -s "$top/closed/repository/.git" "$top/closed/git-link/.git" &&
   echo "gitdir: $top/closed/repository/.git" > "$top/closed/git-file/.git" &&
@@ -84,13 +88,16 @@ cases=(
   "within, a commondir|--within|$top/closed/commondir|0|$top/closed/commondir/.git/commondir names another repository, whose files git reads as this one's"
   "within, an included configuration|--within|$top/closed/include|0|$top/closed/include/.git/config includes another file (include.path or includeIf), which git reads as this repository's"
   "within, a plain repository|--within|$top/closed/plain|0|none"
+  "within, a link to a folder outside|--within|$top/closed/linked-out|0|$top/closed/linked-out/tools/link is a link to /tmp, outside $top/closed/linked-out"
+  "within, no .git|--within|$top/closed/no-git|0|$top/closed/no-git holds no .git, so git would take the repository of a folder above it, if any: not a clone"
   "within, build/ holding a folder that others may write into|--within|$top/closed/building|0|$top/closed/building/build/host may be written into by others (mode 777)"
   "within, that apart|--within|$top/closed/building --apart build|0|build: $top/closed/building/build/host may be written into by others (mode 777)"
   "within, apart from a folder that holds nothing wrong|--within|$top/closed/whole --apart tools|0|none"
 )
 if [ "$EUID" -eq 0 ]; then
   mkdir -m 0755 "$top/nobodys" && chown nobody "$top/nobodys" && mkdir -m 0755 "$top/nobodys/mine"
-  mkdir -p "$top/closed/foreign/tools" && chown nobody "$top/closed/foreign/tools"
+  git_here init -q "$top/closed/foreign" && mkdir -p "$top/closed/foreign/tools" &&
+    chown nobody "$top/closed/foreign/tools" || exit 1
   cases+=("in a folder of another user's|-|$top/nobodys/mine|0|$top/nobodys belongs to nobody"
           "within, a folder of another user's|--within|$top/closed/foreign|0|$top/closed/foreign/tools belongs to nobody")
 fi
@@ -99,10 +106,13 @@ fi
 # file within cannot be told from the tester's or root's. (Where the tests
 # run as root, a folder of nobody's shows as nobody's; otherwise / is the
 # first such folder.) Where the namespace maps root, as root's own does,
-# root's folders are told as root's.
+# root's folders are told as root's. Where it maps the overflow user
+# itself, that user's files cannot be told from those of every user it
+# does not map.
 unknown="|$top/closed/mine|2||"
 [ "$EUID" -ne 0 ] || unknown="|$top/nobodys/mine|2||"
-cases+=("in a user namespace, a folder whose owner shows as nobody|-${unknown}unshare")
+cases+=("in a user namespace, a folder whose owner shows as nobody|-${unknown}unshare"
+        "in a user namespace that maps the overflow user, as podman's may, a folder whose owner shows as it|-|$top/closed/mine|2||overflow")
 [ "$EUID" -ne 0 ] ||
   cases+=("in a user namespace, within, a folder whose owner shows as nobody|--within|$top/closed/foreign|2||unshare"
           "in a user namespace that maps root, a folder of root's alone|-|$top/closed/mine|0|none|unshare")
@@ -119,8 +129,12 @@ for case in "${cases[@]}"; do
   else
     options+=("$folder")
   fi
-  launcher=()
-  [ -z "$namespace" ] || launcher=(unshare --map-root-user)
+  case $namespace in
+    unshare) launcher=(unshare --map-root-user) ;;
+    # The overflow user stands for the tester, and for every other user.
+    overflow) launcher=(unshare --map-user=65534 --map-group=65534) ;;
+    *) launcher=() ;;
+  esac
   said=$("${launcher[@]}" "$tell" "${options[@]}" 2> "$scratch/stderr")
   got=$?
   if [ "$got" -ne "$status" ] || [ "$said" != "$must_say" ]; then

@@ -23,8 +23,11 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 
 # copy_checkout FOLDER: FOLDER becomes a checkout of the project's Makefile
-# and tools/, all that the make commands run before their work.
+# and tools/, all that the make commands run before their work, with a
+# .git folder of its own, as a clone's: root's make refuses a checkout
+# without one.
 copy_checkout() {
   # shellcheck disable=SC2154 # source_dir is the sourcing script's
-  mkdir -p "$1" && cp -R "$source_dir/Makefile" "$source_dir/tools" "$1/" || exit 1
+  mkdir -p "$1" && cp -R "$source_dir/Makefile" "$source_dir/tools" "$1/" &&
+    GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null git init -q "$1" || exit 1
 }
