@@ -1,6 +1,6 @@
 #!/bin/bash
 # Runs a command as root runs it, for the tests of what root's commands do:
-#   as-root.sh OWN COMMAND [ARGUMENT...]
+#   as-root.sh [--while PROCESS] OWN COMMAND [ARGUMENT...]
 # As root, COMMAND itself. Otherwise the tester is made root of a user
 # namespace of their own (unshare --map-root-user). There every user that
 # the namespace does not map, root too, shows as the same overflow user,
@@ -12,11 +12,20 @@
 # (but for sockets, pipes and devices beside that way). COMMAND's working
 # folder is the caller's, where that lies in OWN; / otherwise.
 # The namespaces are made once for OWN, by its first command, and held by
-# a process that ends once OWN/.as-root/lease is gone (with OWN, say);
+# a process that keeps no descriptor of its caller's (make's lock among
+# them), and ends once OWN/.as-root/lease is gone (with OWN, say), or the
+# process PROCESS has ended (the test, killed before it could remove OWN);
 # every command enters them (nsenter). Exits with COMMAND's exit status,
 # or 1 where the namespaces cannot be made.
 set -u
-[ $# -ge 2 ] || { echo "usage: as-root.sh OWN COMMAND [ARGUMENT...]" >&2; exit 2; }
+usage() { echo "usage: as-root.sh [--while PROCESS] OWN COMMAND [ARGUMENT...]" >&2; exit 2; }
+owner=""
+if [ "${1:-}" = --while ]; then
+  [[ ${2:-} =~ ^[0-9]+$ ]] || usage
+  owner=$2
+  shift 2
+fi
+[ $# -ge 2 ] || usage
 own=$(realpath -e -- "$1") || exit 1
 shift
 [ "$EUID" -ne 0 ] || exec "$@"
@@ -35,38 +44,45 @@ holding() {
 # written its process number into OWN/.as-root/holder.
 hold() {
   mkdir -p "$state/root" && : > "$state/lease" && rm -f "$state/holder" || return 1
-  # shellcheck disable=SC2016 # the namespace's shell expands them
-  unshare --map-root-user --mount --fork bash -c '
-    set -u
-    shopt -s dotglob nullglob
-    own=$1 state=$2
-    root=$state/root
-    mount -t tmpfs -o mode=755 tmpfs "$root" || exit 1
-    # Down the way to OWN: each folder on it made anew, its mode copied;
-    # all else beside it bound in.
-    IFS=/ read -ra way <<< "${own#/}"
-    real="" made=$root
-    for next in "${way[@]}"; do
-      for entry in "$real"/*; do
-        name=${entry##*/}
-        if [ "$name" = "$next" ]; then
-          continue
-        elif [ -L "$entry" ]; then
-          cp -P -- "$entry" "$made/" || exit 1
-        elif [ -d "$entry" ]; then
-          mkdir -- "$made/$name" && mount --rbind -- "$entry" "$made/$name" || exit 1
-        elif [ -f "$entry" ]; then
-          touch -- "$made/$name" && mount --bind -- "$entry" "$made/$name" || exit 1
-        fi
-      done
-      real=$real/$next made=$made/$next
-      mkdir -- "$made" && chmod --reference="$real" -- "$made" || exit 1
+  (
+    for fd in /proc/self/fd/*; do
+      fd=${fd##*/}
+      if [[ $fd =~ ^[0-9]+$ ]] && [ "$fd" -gt 2 ]; then eval "exec $fd>&-"; fi
     done
-    mount --bind -- "$own" "$made" || exit 1
-    echo "$$" > "$state/holder.new" && mv "$state/holder.new" "$state/holder" || exit 1
-    # Held until the lease is gone.
-    exec chroot "$root" bash -c "while [ -e \"\$1\" ]; do sleep 0.5; done" held "$state/lease"
-  ' as-root "$own" "$state" < /dev/null > /dev/null 2>&1 &
+    # shellcheck disable=SC2016 # the namespace's shell expands them
+    exec unshare --map-root-user --mount --fork bash -c '
+      set -u
+      shopt -s dotglob nullglob
+      own=$1 state=$2 owner=$3
+      root=$state/root
+      mount -t tmpfs -o mode=755 tmpfs "$root" || exit 1
+      # Down the way to OWN: each folder on it made anew, its mode copied;
+      # all else beside it bound in.
+      IFS=/ read -ra way <<< "${own#/}"
+      real="" made=$root
+      for next in "${way[@]}"; do
+        for entry in "$real"/*; do
+          name=${entry##*/}
+          if [ "$name" = "$next" ]; then
+            continue
+          elif [ -L "$entry" ]; then
+            cp -P -- "$entry" "$made/" || exit 1
+          elif [ -d "$entry" ]; then
+            mkdir -- "$made/$name" && mount --rbind -- "$entry" "$made/$name" || exit 1
+          elif [ -f "$entry" ]; then
+            touch -- "$made/$name" && mount --bind -- "$entry" "$made/$name" || exit 1
+          fi
+        done
+        real=$real/$next made=$made/$next
+        mkdir -- "$made" && chmod --reference="$real" -- "$made" || exit 1
+      done
+      mount --bind -- "$own" "$made" || exit 1
+      echo "$$" > "$state/holder.new" && mv "$state/holder.new" "$state/holder" || exit 1
+      # Held while the lease is there and the owner runs.
+      exec chroot "$root" bash -c "while [ -e \"\$1\" ] && { [ -z \"\$2\" ] || kill -0 \"\$2\"; }; do sleep 0.5; done" \
+        held "$state/lease" "$owner" 2> /dev/null
+    ' as-root "$own" "$state" "$owner" < /dev/null > /dev/null 2>&1
+  ) &
   local tenths=100
   until [ -s "$state/holder" ]; do
     if ! kill -0 $! 2>/dev/null || [ "$tenths" -eq 0 ]; then

@@ -68,12 +68,18 @@ not_text() {
 # not text (not_text), no byte of it belongs to such a line: the whole of
 # it is shown, with why.
 foreign_bytes() {
-  local file=$1 regex=$2 why shown
+  local file=$1 regex=$2 why shown status
   why=$(not_text "$file")
   if [ -n "$why" ] || [ -z "$regex" ]; then
     shown=$(visible < "$file")
   else
-    shown=$(LC_ALL=C grep -a -v -E -- "$regex" "$file" | visible)
+    shown=$(LC_ALL=C grep -a -v -E -- "$regex" "$file" | visible; exit "${PIPESTATUS[0]}")
+    status=$?
+    # 0: lines of its own found; 1: none; more: grep could not tell.
+    if [ "$status" -gt 1 ]; then
+      echo "'$(visible < "$file")' (grep could not read it: exit status $status)"
+      return
+    fi
   fi
   [ -z "$shown$why" ] || echo "'$shown'${why:+ ($why)}"
 }
@@ -86,13 +92,14 @@ foreign_bytes() {
 # ${TMPDIR:-/tmp}: root's make refuses a checkout that holds them, which a
 # test cut short would leave there.
 # Sets as_root too, the prefix of root's commands: nothing as root;
-# otherwise as-root.sh, with the scratch folder as the tester's own.
+# otherwise as-root.sh, with the scratch folder as the tester's own, for
+# as long as the script runs.
 make_scratch() {
   mkdir -p "$1" && scratch=$(mktemp -d "$1/scratch.XXXXXX") || exit 1
   trap 'rm -rf "$scratch"' EXIT
   as_root=()
   # shellcheck disable=SC2034 # read by the scripts that source this file
-  [ "$EUID" -eq 0 ] || as_root=("$(dirname "$(realpath "${BASH_SOURCE[0]}")")/as-root.sh" "$scratch")
+  [ "$EUID" -eq 0 ] || as_root=("$(dirname "$(realpath "${BASH_SOURCE[0]}")")/as-root.sh" --while "$$" "$scratch")
 }
 
 # snapshot PATH: the kind, name, size, inode, owner, mode and times of

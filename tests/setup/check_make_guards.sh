@@ -58,6 +58,9 @@ source "$here/../test-lib.sh"
 make_scratch "${TMPDIR:-/tmp}"
 [ -f "$source_dir/Makefile" ] || { echo "FAIL: no Makefile in $source_dir"; exit 1; }
 source "$here/setup-lib.sh"
+# as_root's namespaces are made at its first command, which takes seconds:
+# before any of the commands that must stop at once.
+[ ${#as_root[@]} -eq 0 ] || "${as_root[@]}" true || exit 1
 
 # stops NAME LINE WATCHED COMMAND...: COMMAND must stop within 5 s with a
 # status other than 0, saying one line that holds LINE, and leave the path
