@@ -9,8 +9,8 @@
 # - A loop over $(ls) put into a script of every kind that ShellCheck
 #   tells by its name or first line fails it, naming each script: an
 #   extension it knows (.sh, .bash, .dash, .ksh, .bats), or a first line #!
-#   naming sh, bash, dash or ksh, directly, through env, or through env -S
-#   with options; tracked or not yet added.
+#   naming sh, bash, dash, ksh or bats, directly, through env, or through
+#   env -S with options; tracked or not yet added.
 # - Where shellcheck is absent, or dies, or where the folder is no
 #   git checkout, it fails, saying so, and names no script.
 # It works in a scratch folder of its own inside FOLDER.
@@ -67,6 +67,7 @@ kinds=(
   "ci/start|#!/usr/bin/env sh|yes"
   "ci/strict|#!/usr/bin/env -S bash -eu|yes"
   "ci/spaced|#! /usr/bin/env dash|no"
+  "ci/suite|#!/usr/bin/env bats|yes"
 )
 every_kind=""
 for kind in "${kinds[@]}"; do

@@ -6,7 +6,8 @@
 #   and "| Code | On Windows Server 2008 |": each row gives, between double
 #   quotes, the text its code gives on that table's system (a workstation;
 #   a server), and the "other" row the text of a code that names no
-#   edition, the prefix alone.
+#   edition, the prefix alone. Every code that names an edition has a row
+#   in one table or the other.
 # - The opening example, the indented line after "C:\>osedition": a text
 #   the program prints, whose characters the first "N characters" after it
 #   counts.
@@ -99,6 +100,7 @@ said=$(LC_ALL=C awk -v readme="$readme" '
         }
         text = substr(text, 2, length(text) - 2)
         rows++
+        rowed[code] = 1
         if (code == "other") {
           others[table]++
           if (text != prefix[kind]) {
@@ -159,6 +161,7 @@ said=$(LC_ALL=C awk -v readme="$readme" '
         either = either (either == "" ? "" : " or ") "\"" expected[kind, code] "\""
       }
       if (prefix_alone) continue
+      if (!(code in rowed)) fail(0, "no row of either table gives code " code ", " either)
       if (any) given++
       else fail(0, "does not give the text of code " code ", " either ", between double quotes")
     }

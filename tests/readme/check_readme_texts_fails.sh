@@ -89,6 +89,7 @@ cases=(
   "a false count of characters|with_example	$example	$((${#example} + 1))|\"$((${#example} + 1)) characters\", but the opening example, \"$example\", has ${#example}"
   "a text between double quotes that the program never prints|with_line	Some print \"$never_printed\".|\"$never_printed\", a text the program never prints"
   "code 25's row left out|without_row	$server	25|does not give the text of code 25"
+  "code 1's row left out, its server text given elsewhere|without_row	$vista	1|no row of either table gives code 1"
   "a row without double quotes|with_row	$vista	1	$(text workstation 1)|a row of the table on Windows Vista that is not"
   "a header row not found|with_header	$vista	On Vista|no table whose header row is	$vista"
   "no count of characters|with_example	$example	no|no count of the characters of the opening example"

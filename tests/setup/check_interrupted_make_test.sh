@@ -10,17 +10,18 @@
 # exits 0, and a build goes ahead. The same holds where make test and its
 # tests are killed outright (SIGKILL), with no time to clean up: nothing of
 # theirs was ever in the checkout.
-# The checkout is a small project of its own, in a scratch folder outside
+# The checkout is a small clone of its own, in a scratch folder outside
 # SOURCE_DIR's checkout: SOURCE_DIR's Makefile and tools/, and its set-up
-# tests (tests/setup, with tests/test-lib.sh and tests/as-root.sh), which
-# the project's one preset runs, with the packages' check and static
-# analysis left out (an ensure-packages.sh and a lint.sh that find
+# tests that make other users' files or folders that others may write
+# into (tests/setup, with tests/test-lib.sh and tests/as-root.sh), which
+# the project's one preset runs side by side, with the packages' check and
+# static analysis left out (an ensure-packages.sh and a lint.sh that find
 # nothing). Where the tests run as root, it is root's make test, in a
 # checkout of root's; otherwise the tester's own. Its TMPDIR is a folder
 # of this test's own. The Ctrl-C is written to the terminal that script
-# (of util-linux) gives make test, once a folder that others may write
-# into, or a file of another user's, is there; SIGKILL then goes to make
-# test's process group.
+# (of util-linux) gives make test, once the guards' test's scratch folder,
+# wherever it is, holds its checkouts that others may write into
+# (open-...); SIGKILL then goes to make test's process group.
 set -u
 source_dir=$1
 here=$(dirname "$(realpath "$0")")
@@ -41,12 +42,19 @@ new_checkout() {
       "$checkout/tests/" || exit 1
   printf '#!/bin/sh\necho "lint: no findings"\n' > "$checkout/tools/lint.sh"
   printf '#!/bin/sh\nexit 0\n' > "$checkout/tools/ensure-packages.sh"
+  # The set-up tests as tests/setup/CMakeLists.txt adds them.
   cat > "$checkout/CMakeLists.txt" <<'PROJECT'
 cmake_minimum_required(VERSION 3.25)
 project(interrupted NONE)
 enable_testing()
-add_subdirectory(tests/setup)
+foreach(test IN ITEMS make_guards changeable_by_others)
+  add_test(NAME setup.${test}
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/setup/check_${test}.sh ${PROJECT_SOURCE_DIR}
+            ${CMAKE_BINARY_DIR}/tests/setup/${test})
+endforeach()
 PROJECT
+  # A clone's .git: root's make refuses a checkout without one.
+  GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null git init -q "$checkout" || exit 1
   cat > "$checkout/CMakePresets.json" <<'PRESETS'
 { "version": 6,
   "configurePresets": [ { "name": "host", "binaryDir": "${sourceDir}/build/host" } ],
@@ -60,11 +68,14 @@ PRESETS
 open_in() {
   find "$@" -mindepth 1 \( ! -type l -perm -0002 -o ! -user "$EUID" \) -printf '%p (%u, mode %m) ' 2>/dev/null
 }
-# What the test waits for, with await: such a folder or file in TMPDIR or
-# in the checkout's build/, as a set-up test makes it; make test's end,
-# said on its terminal; TMPDIR emptied; the terminal's end.
+# What the test waits for, with await: the guards' test's checkouts that
+# others may write into, in a scratch folder of make_scratch's, in TMPDIR
+# or in the checkout; make test's end, said on its terminal; TMPDIR
+# emptied; the terminal's end.
 # shellcheck disable=SC2317 # called through await
-found_open() { [ -n "$(open_in "$tmp"/* "$checkout/build")" ]; }
+found_open() {
+  [ -n "$(find "$tmp" "$checkout/build" -path '*/scratch.*/open-*' -perm -0002 -print -quit 2>/dev/null)" ]
+}
 # shellcheck disable=SC2317 # called through await
 ended() { grep -a -q 'make test ended: exit status' "$terminal"; }
 # shellcheck disable=SC2317 # called through await
@@ -104,7 +115,7 @@ for stop in Ctrl-C SIGKILL; do
     printf '\n' >&3
     wait "$running"
     exec 3>&-
-    fail "$stop: make test made no folder that others may write into, nor another user's file; it said: $(tail -n 20 "$terminal")"
+    fail "$stop: the guards' test made no checkout that others may write into; make test said: $(tail -n 20 "$terminal")"
     continue
   fi
   if [ "$stop" = Ctrl-C ]; then
