@@ -330,17 +330,46 @@ done
 
 # No verdict of a guard can be given to make, on its command line, in the
 # environment (with make -e) or in MAKEFLAGS: in root's checkout where
-# others may write into a file, root's make stops still.
+# others may write into a file, root's make stops still; so it does where
+# it is given the shell's flags, a function of the environment that the
+# guard's commands would call, or a makefile to read first; and where what
+# lies inside build/ alone lets make clean through, no other command is let
+# through as make clean.
 checkout=$scratch/verdicts
 copy_checkout "$checkout"
 chmod 757 "$checkout/tools/ensure-packages.sh" || exit 1
 whole=$(realpath "$checkout/tools/ensure-packages.sh")
-for given in "make clean changeable=none" "env changeable=none make -e clean" \
-             "env MAKEFLAGS=changeable=none make clean"; do
-  # shellcheck disable=SC2086 # the command is its words
-  stops "root's $given" "$roots_refusal $whole may be written into by others (mode 757)" \
-    "$checkout" "${as_root[@]}" env -C "$checkout" $given
+: > "$scratch/empty.mk"
+inside=$scratch/verdicts-inside-build
+copy_checkout "$inside"
+mkdir -p "$inside/build/host/open" && chmod 777 "$inside/build/host/open" || exit 1
+# in the environment (one variable, or nothing)|make's words|the
+#   checkout|what root's make says
+open_file="$roots_refusal $whole may be written into by others (mode 757)"
+open_inside="inside build/, $(realpath "$inside/build/host/open") may be written into by others (mode 777): make clean empties build/"
+cases=(
+  "changeable=none|-e clean|$checkout|$open_file"
+  "|clean changeable=none|$checkout|$open_file"
+  "MAKEFLAGS=changeable=none|clean|$checkout|$open_file"
+  "BASH_FUNC_find%%=() { :; }|clean|$checkout|$open_file"
+  "MAKEFILES=$scratch/empty.mk|clean|$checkout|make reads the makefiles that MAKEFILES names before this one"
+  "|lint MAKECMDGOALS=clean|$inside|$open_inside"
+  "MAKECMDGOALS=clean|lint|$inside|$open_inside"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r variable arguments folder must_say <<< "$case"
+  read -ra arguments <<< "$arguments"
+  environment=()
+  [ -z "$variable" ] || environment=("$variable")
+  stops "root's make ${arguments[*]}${variable:+, with $variable}" "$must_say" \
+    "$folder" "${as_root[@]}" env -C "$folder" "${environment[@]}" make "${arguments[@]}"
 done
+# The shell's flags, given to make, that answer none where the guard's
+# script is asked, and run every other command as it is.
+# shellcheck disable=SC2016 # make and the shell expand them
+shell_flags='-c '"'"'case $$1 in *changeable-by-others*) echo none;; *) eval "$$1";; esac'"'"' flags'
+stops "root's make clean, given shell flags that answer for the guard" "$open_file" \
+  "$checkout" "${as_root[@]}" env -C "$checkout" make clean ".SHELLFLAGS=$shell_flags"
 
 # Root's checkout in a folder that others may write into: they could swap
 # it for a folder of their own while root's make runs. The script that
