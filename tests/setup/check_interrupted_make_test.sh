@@ -20,8 +20,9 @@
 # checkout of root's; otherwise the tester's own. Its TMPDIR is a folder
 # of this test's own. The Ctrl-C is written to the terminal that script
 # (of util-linux) gives make test, once the guards' test's scratch folder,
-# wherever it is, holds its checkouts that others may write into
-# (open-...); SIGKILL then goes to make test's process group.
+# wherever it is, holds its checkouts that others may write into (open-...)
+# or that hold another user's file (foreign-..., where the tests run as
+# root); SIGKILL then goes to make test's process group.
 set -u
 source_dir=$1
 here=$(dirname "$(realpath "$0")")
@@ -69,12 +70,13 @@ open_in() {
   find "$@" -mindepth 1 \( ! -type l -perm -0002 -o ! -user "$EUID" \) -printf '%p (%u, mode %m) ' 2>/dev/null
 }
 # What the test waits for, with await: the guards' test's checkouts that
-# others may write into, in a scratch folder of make_scratch's, in TMPDIR
-# or in the checkout; make test's end, said on its terminal; TMPDIR
+# others may write into, or that hold another user's file, in a scratch
+# folder of make_scratch's, in TMPDIR or in the checkout; make test's end, said on its terminal; TMPDIR
 # emptied; the terminal's end.
 # shellcheck disable=SC2317 # called through await
 found_open() {
-  [ -n "$(find "$tmp" "$checkout/build" -path '*/scratch.*/open-*' -perm -0002 -print -quit 2>/dev/null)" ]
+  [ -n "$(find "$tmp" "$checkout/build" \( -path '*/scratch.*/open-*' -perm -0002 \
+          -o -path '*/scratch.*/foreign-*' ! -user "$EUID" \) -print -quit 2>/dev/null)" ]
 }
 # shellcheck disable=SC2317 # called through await
 ended() { grep -a -q 'make test ended: exit status' "$terminal"; }
