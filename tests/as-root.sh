@@ -53,6 +53,8 @@ hold() {
     exec unshare --map-root-user --mount --fork bash -c '
       set -u
       shopt -s dotglob nullglob
+      # chroot is in sbin, which a person'"'"'s PATH may not hold.
+      PATH=$PATH:/usr/sbin:/sbin
       own=$1 state=$2 owner=$3
       root=$state/root
       mount -t tmpfs -o mode=755 tmpfs "$root" || exit 1
@@ -77,10 +79,13 @@ hold() {
         mkdir -- "$made" && chmod --reference="$real" -- "$made" || exit 1
       done
       mount --bind -- "$own" "$made" || exit 1
-      echo "$$" > "$state/holder.new" && mv "$state/holder.new" "$state/holder" || exit 1
-      # Held while the lease is there and the owner runs.
-      exec chroot "$root" bash -c "while [ -e \"\$1\" ] && { [ -z \"\$2\" ] || kill -0 \"\$2\"; }; do sleep 0.5; done" \
-        held "$state/lease" "$owner" 2> /dev/null
+      # In the new root, the holder says its process number, and holds the
+      # namespaces while the lease is there and the owner runs.
+      exec chroot "$root" bash -c '"'"'
+        echo "$$" > "$1/holder.new" && mv "$1/holder.new" "$1/holder" || exit 1
+        exec 2> /dev/null
+        while [ -e "$1/lease" ] && { [ -z "$2" ] || kill -0 "$2"; }; do sleep 0.5; done
+      '"'"' held "$state" "$owner"
     ' as-root "$own" "$state" "$owner" < /dev/null > /dev/null 2>&1
   ) &
   local tenths=100
