@@ -123,6 +123,12 @@ check_repository() {
       exit 0
     fi
   done
+  # git reads it beside config, its includes too, where config turns on
+  # extensions.worktreeConfig; no plain clone has one.
+  if [ -e "$git/config.worktree" ] || [ -L "$git/config.worktree" ]; then
+    echo "$git/config.worktree holds settings that git reads beside $git/config, which a plain clone has alone"
+    exit 0
+  fi
   # Reading a configuration file runs nothing of it.
   GIT_CONFIG_NOSYSTEM=1 git config --file "$git/config" --no-includes --name-only \
     --get-regexp '^include(if\..*)?\.path$' > /dev/null 2>&1

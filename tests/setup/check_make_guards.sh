@@ -168,7 +168,8 @@ fi
 # namespace. An object of git's too, as a local clone of another user's
 # repository holds it, hard-linked.
 roots_refusal="root makes only in a plain clone of root's that no other user can change, and here"
-plain_clone="make one elsewhere, in a folder of root's, with git clone --no-local"
+advised_clone=(git clone --no-local -u 'git -c safe.directory=* upload-pack')
+plain_clone="make one elsewhere, in a folder of root's, with git clone --no-local, and from another user's repository with git clone --no-local -u 'git -c safe.directory=* upload-pack'"
 for foreign_path in tools/ensure-packages.sh tools/wine .git/objects/pack/pack-1.pack; do
   checkout=$scratch/foreign-${foreign_path//\//-}
   copy_checkout "$checkout"
@@ -221,6 +222,7 @@ cases=(
   "a commondir|echo \"\$1\" > .git/commondir|CHECKOUT/.git/commondir names another repository"
   "include.path|git config include.path \"\$1/config\"|CHECKOUT/.git/config includes another file"
   "includeIf|git config 'includeIf.gitdir:/.path' \"\$1/config\"|CHECKOUT/.git/config includes another file"
+  "config.worktree|git config extensions.worktreeConfig true && git config --worktree include.path \"\$1/config\"|CHECKOUT/.git/config.worktree holds settings that git reads beside CHECKOUT/.git/config"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r name making must_say <<< "$case"
@@ -261,18 +263,38 @@ done
 if [ ${#as_person[@]} -ne 0 ]; then
   chown -R nobody "$source_repository" || exit 1
   # git trusts another user's repository only where its global
-  # configuration says so; git clone --no-local gives the command line's
-  # to none of what it starts.
+  # configuration says so: so a local clone of it came about. The clone
+  # that root's make advises trusts it for the one upload-pack alone, to
+  # which git clone gives no configuration of its own command line.
   printf '[safe]\n\tdirectory = *\n' > "$scratch/trusting.gitconfig"
-  for clone in --local --no-local; do
-    GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=$scratch/trusting.gitconfig \
-      git clone -q "$clone" "$source_repository" "$scratch/nobodys$clone" || exit 1
-  done
+  GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=$scratch/trusting.gitconfig \
+    git clone -q --local "$source_repository" "$scratch/nobodys--local" || exit 1
+  GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null \
+    "${advised_clone[@]}" -q "$source_repository" "$scratch/nobodys--no-local" ||
+    fail "the clone that root's make advises failed: ${advised_clone[*]}"
   found=$(find "$scratch/nobodys--local/.git/objects" -type f -user nobody -print -quit)
   stops "root's make clean in a local clone of nobody's repository" \
     "$roots_refusal $found belongs to nobody: $plain_clone" "$scratch/nobodys--local" \
     env -C "$scratch/nobodys--local" make clean
-  goes_ahead "a clone of nobody's repository with git clone --no-local" "$scratch/nobodys--no-local"
+  goes_ahead "a clone of nobody's repository as root's make advises" "$scratch/nobodys--no-local"
+fi
+
+# Root's git reads the checkout's .git alone: no variable of git's in the
+# environment, which would take it to another repository or configuration,
+# reaches what root's make runs; here tools/lint.sh, made to write down its
+# environment.
+checkout=$scratch/git-variables
+copy_checkout "$checkout"
+# shellcheck disable=SC2016 # for the script written
+printf '#!/bin/bash\nenv > "$(dirname "$0")/../given-environment"\n' > "$checkout/tools/lint.sh" || exit 1
+said=$("${as_root[@]}" env -C "$checkout" GIT_DIR="$elsewhere" GIT_WORK_TREE="$checkout" \
+  GIT_CONFIG_COUNT=1 GIT_CONFIG_KEY_0=core.fsmonitor GIT_CONFIG_VALUE_0=false make lint 2>&1 < /dev/null)
+if [ ! -f "$checkout/given-environment" ]; then
+  fail "root's make lint with git's variables set: tools/lint.sh did not run: $said"
+elif grep -a '^GIT_' "$checkout/given-environment"; then
+  fail "root's make lint passed the variables above, of git's, to tools/lint.sh"
+else
+  echo "root's make lint passes none of git's variables to what it runs"
 fi
 
 # Root's checkout where others may write into a folder or file of it: they
