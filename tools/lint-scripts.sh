@@ -3,9 +3,11 @@
 # followed (shellcheck -x; its settings in .shellcheckrc): each file that
 # git lists, tracked or not yet added but not ignored, that ShellCheck
 # itself takes for a shell script: one named with an extension it knows
-# (.sh, .bash, .dash, .ksh, .bats), or whose first line, #!, names sh,
-# bash, dash, ksh or bats, directly or through env, its options (-S)
-# included. Exits 0 without findings, and 1 with findings, which
+# (.sh, .bash, .dash, .ksh, .bats), or whose first line, #!, names a shell
+# it knows (sh, bash, dash, ash, ksh, bats, and names that begin so, as
+# ksh93), directly, through env, its options and assignments (-S,
+# NAME=value) included, or through busybox. Exits 0 without findings, and
+# 1 with findings, which
 # ShellCheck shows under each script's name, or where git or ShellCheck
 # cannot run. A finding is suppressed only in place, with a one-line
 # reason.
@@ -14,9 +16,36 @@ cd "$(dirname "$0")/.." || exit 1
 
 mapfile -d '' files < <(git ls-files -z --cached --others --exclude-standard --deduplicate)
 wait $! || { echo "lint: git cannot list the files of $PWD"; exit 1; }
-# #!/bin/sh, #! /usr/bin/env bash, #!/usr/bin/env -S bash -eu...
-blank='[[:space:]]'
-shebang="^#!$blank*/([^[:space:]]*/)?(env($blank+-[^[:space:]]*)*$blank+)?(sh|bash|dash|ksh|bats)($blank|\$)"
+
+# program_of LINE: sets program to the name of what the #! line LINE runs,
+# as ShellCheck reads it: the last part of its first word; after env, of
+# the first word that is no option (-i) and sets no variable (NAME=value),
+# or the value of -S or --split-string written in one word with it; after
+# busybox, the word that follows.
+program_of() {
+  local words word
+  read -r -a words <<< "${1#\#!}"
+  program=${words[0]-}
+  program=${program##*/}
+  if [ "$program" = env ]; then
+    program=""
+    for word in "${words[@]:1}"; do
+      case $word in
+        --split-string=?*) program=${word#*=} ;;
+        -S?*) program=${word#-S} ;;
+        -* | *=*) continue ;;
+        *) program=$word ;;
+      esac
+      break
+    done
+    program=${program##*/}
+    return
+  fi
+  if [ "$program" = busybox ] && [ ${#words[@]} -gt 1 ]; then
+    program=${words[1]##*/}
+  fi
+}
+
 scripts=()
 for file in "${files[@]}"; do
   # A tracked file deleted from the working tree is not there to check.
@@ -26,9 +55,11 @@ for file in "${files[@]}"; do
   esac
   first=""
   IFS= read -r first < "$file"
-  if [[ $first =~ $shebang ]]; then
-    scripts+=("$file")
-  fi
+  [[ $first == '#!'* ]] || continue
+  program_of "$first"
+  case $program in
+    sh* | bash* | dash* | ash* | ksh* | bats*) scripts+=("$file") ;;
+  esac
 done
 if [ ${#scripts[@]} -eq 0 ]; then
   echo "lint: git lists no shell script in $PWD"

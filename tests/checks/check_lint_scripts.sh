@@ -9,8 +9,10 @@
 # - A loop over $(ls) put into a script of every kind that ShellCheck
 #   tells by its name or first line fails it, naming each script: an
 #   extension it knows (.sh, .bash, .dash, .ksh, .bats), or a first line #!
-#   naming sh, bash, dash, ksh or bats, directly, through env, or through
-#   env -S with options; tracked or not yet added.
+#   naming sh, bash, dash, ash, ksh (ksh93 too) or bats, with or without a
+#   path, directly, through busybox, through env, or through env -S (in
+#   one word or two, --split-string too) with options and assignments;
+#   tracked or not yet added.
 # - Where shellcheck is absent, or dies, or where the folder is no
 #   git checkout, it fails, saying so, and names no script.
 # It works in a scratch folder of its own inside FOLDER.
@@ -24,8 +26,9 @@ make_scratch "$2"
 
 git_here() { GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null git "$@"; }
 
-# The clean checkout: three scripts, a Python file that would be a finding
-# as a shell script, and an ignored script with a finding.
+# The clean checkout: three scripts, Python files that would be findings
+# as shell scripts (one started through env -S), and an ignored script
+# with a finding.
 base=$scratch/base
 mkdir -p "$base/tools" "$base/ci" "$base/build" || exit 1
 cp "$source_dir/tools/lint-scripts.sh" "$base/tools/" &&
@@ -35,6 +38,8 @@ bad_loop='for file in $(ls); do echo "$file"; done'
 printf '#!/bin/bash\necho "a clean script"\n' > "$base/tools/good.sh"
 printf '#!/bin/sh\necho "a clean script without .sh"\n' > "$base/ci/run"
 printf '#!/usr/bin/python3\n%s\n' "$bad_loop" > "$base/notes.py"
+printf '#!/usr/bin/env -S python3 -u\n%s\n' "$bad_loop" > "$base/ci/report"
+printf '#!/usr/bin/env -S PYTHONPATH=ci python3\n%s\n' "$bad_loop" > "$base/ci/summary"
 printf '#!/bin/bash\n%s\n' "$bad_loop" > "$base/build/ignored.sh"
 echo /build/ > "$base/.gitignore"
 git_here -C "$base" init -q && git_here -C "$base" add -A || exit 1
@@ -68,6 +73,14 @@ kinds=(
   "ci/strict|#!/usr/bin/env -S bash -eu|yes"
   "ci/spaced|#! /usr/bin/env dash|no"
   "ci/suite|#!/usr/bin/env bats|yes"
+  "ci/no-path|#!bash|yes"
+  "ci/ash-runner|#!/bin/ash|yes"
+  "ci/ksh93-runner|#!/usr/bin/ksh93|yes"
+  "ci/busybox-runner|#!/bin/busybox sh|yes"
+  "ci/split|#!/usr/bin/env --split-string=bash -eu|yes"
+  "ci/joined|#!/usr/bin/env -Sdash|yes"
+  "ci/assigning|#!/usr/bin/env -S LC_ALL=C bash|yes"
+  "ci/cleared|#!/usr/bin/env -i PATH=/bin sh|yes"
 )
 every_kind=""
 for kind in "${kinds[@]}"; do
