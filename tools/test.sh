@@ -9,6 +9,8 @@
 # run ends with the time each step took, the build included; each test
 # that passed only when ctest ran it again (the Windows presets' repeat),
 # with the first line of its first run's output that says FAIL; each test
+# in which Wine could not start a program, which the runner then started
+# once more, with the runner's line; each test
 # that ctest did not run, with the first line of its output that says
 # SKIPPED; and the verdict: on failure, each test that failed, with the
 # first line of its output that says FAIL. Each test named comes with the
@@ -31,6 +33,7 @@ failed=""
 failed_tests=""
 not_run=""
 second_runs=""
+started_again=""
 timings=""
 # timed NAME COMMAND...: runs COMMAND, and notes how long it took.
 timed() {
@@ -89,6 +92,22 @@ ran_again() {
   [ -f "$1" ] || return 0
   LC_ALL=C awk '/^[0-9]+\/[0-9]+ Test: / { runs[$3]++ }
                 END { for (name in runs) if (runs[name] > 1) print name }' "$1" | sort
+}
+
+# Wine's runner says so on a line of its own where Wine could not start a
+# program, and it starts it once more (see tools/wine/wine-env.sh).
+start_made_again='[wine] Wine could not start '
+
+# started_again LOG: the tests whose output in ctest's LOG (LastTest.log)
+# holds a line of the runner's that says it started a program once more.
+started_again() {
+  [ -f "$1" ] || return 0
+  LC_ALL=C awk -v line="$start_made_again" '
+    /^[0-9]+\/[0-9]+ Test: / { name = $3; output = 0; next }
+    /^Output:$/ { output = 1; next }
+    /^<end of output>$/ { output = 0; next }
+    output && index($0, line) == 1 && / starting it once more$/ { print name }
+  ' "$1" | sort -u
 }
 
 # word WORD: WORD as a shell reads it: as it is where it holds no character
@@ -175,6 +194,12 @@ for preset in "$@"; do
     # shellcheck disable=SC2086 # test names hold no blank
     second_runs+=$(listing "$preset" FAIL "$record/LastTest.log" $names)$'\n'
   fi
+  # The tests in which the runner started a program once more.
+  names=$(started_again "$record/LastTest.log")
+  if [ -n "$names" ]; then
+    # shellcheck disable=SC2086 # test names hold no blank
+    started_again+=$(listing "$preset" "$start_made_again" "$record/LastTest.log" $names)$'\n'
+  fi
 done
 tools/wine-summary.sh
 echo "Time taken:"
@@ -183,6 +208,10 @@ printf '%s' "$timings"
 if [ -n "$second_runs" ]; then
   echo "Passed only on a second run, each with the line of its first run that says FAIL:"
   printf '%s' "$second_runs"
+fi
+if [ -n "$started_again" ]; then
+  echo "Wine could not start a program, which the runner then started once more, in:"
+  printf '%s' "$started_again"
 fi
 if [ -n "$not_run" ]; then
   echo "Not run, so not proven here:"

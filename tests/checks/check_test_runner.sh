@@ -24,6 +24,9 @@
 #   passes, naming it as passed only on a second run, with its first run's
 #   FAIL line; a test that fails twice: make test fails, naming it, with
 #   its first run's FAIL line, and not as passed.
+# - A test in whose output Wine's runner says that it started a program
+#   once more, Wine having failed to start it: make test passes, naming it
+#   with that line.
 # - ctest ending before it wrote its lists: make test fails, saying that
 #   ctest named no test.
 # - A preset that does not build: make test fails, saying so last, and runs
@@ -77,6 +80,8 @@ elseif(KIND STREQUAL "unbuildable")
   message(FATAL_ERROR "this project does not configure")
 elseif(KIND STREQUAL "flaky")
   add_test(NAME fails.once COMMAND sh -c "${no_terminal}; if [ -e ran-once ]; then echo 'second run'; exit 0; fi; : > ran-once; echo 'FAIL: its first run'; exit 1")
+elseif(KIND STREQUAL "restarts")
+  add_test(NAME starts_again COMMAND sh -c "${no_terminal}; echo '[wine] Wine could not start osedition.exe: it failed to map the shared user data; starting it once more' >&2; echo 'PASS: it printed the text'")
 elseif(KIND STREQUAL "twice")
   add_test(NAME fails_twice COMMAND sh -c "${no_terminal}; echo x >> runs; echo \"FAIL: run $(wc -l < runs)\"; exit 1")
 endif()
@@ -107,7 +112,7 @@ SAID
 exit 1
 GTEST
 chmod +x "$checkout/tests/unit_tests"
-presets=(passing breaks silent skips ends unbuildable flaky twice)
+presets=(passing breaks silent skips ends unbuildable flaky twice restarts)
 {
   echo '{ "version": 6, "configurePresets": ['
   for preset in "${presets[@]}"; do
@@ -137,14 +142,16 @@ presets=(passing breaks silent skips ends unbuildable flaky twice)
 # name|presets|ALLOW_SKIPS|exit status 0 or not|what the last lines must
 #   say, one fixed string a line|what they must not say, the same way
 second="Passed only on a second run"
+restarted="Wine could not start a program, which the runner then started once more, in:"
 cases=(
-  "every preset passing|passing|0|0|All presets passed: passing|$second"
+  "every preset passing|passing|0|0|All presets passed: passing|$second\n$restarted"
   "a test that fails saying FAIL, GoogleTest cases that fail, one that fails silently|passing breaks silent|0|1|Time taken:\n  build \n  breaks: text.says_fail: FAIL: the text is broken\n    alone: ctest --preset breaks -V -R '^text\\\\.says_fail\$'\n  breaks: unit.all: FAIL: product type 1, code 1: text \"b\", expected \"a\"\n    alone: ctest --preset breaks -V -R '^unit\\\\.all\$'\n    its failed cases alone: tests/unit_tests --gtest_filter=Cases/VersionSixTest.PrefixThenEditionOfTheCode/Type1Code1:EditionText.Calls\n  silent: exits_1: (no line of its output says FAIL)\n    alone: ctest --preset silent -V -R '^exits_1\$'\nFAILED: breaks silent|$second"
   "a test that skips, skips allowed|passing skips|1|0|Not run, so not proven here\n  skips: cannot_run_here: SKIPPED: no loader here\n    alone: ctest --preset skips -V -R '^cannot_run_here\$'\nAll presets passed, with the tests above not run (ALLOW_SKIPS=1): passing skips|"
   "ctest ending before its lists|passing ends|0|1|  ends: ctest named no test that failed\nFAILED: ends|"
   "a preset that does not build|passing unbuildable|0|1|FAILED: the build|"
   "a test that fails once, then passes, run once more|passing flaky|0|0|$second, each with the line of its first run that says FAIL:\n  flaky: fails.once: FAIL: its first run\n    alone: ctest --preset flaky -V -R '^fails\\\\.once\$'\nAll presets passed: passing flaky|"
   "a test that fails twice, run once more|passing twice|0|1|Failed:\n  twice: fails_twice: FAIL: run 1\nFAILED: twice|$second"
+  "a test in which Wine's runner started a program once more|passing restarts|0|0|$restarted\n  restarts: starts_again: [wine] Wine could not start osedition.exe: it failed to map the shared user data; starting it once more\n    alone: ctest --preset restarts -V -R '^starts_again\$'\nAll presets passed: passing restarts|"
 )
 coloured=0
 for case in "${cases[@]}"; do

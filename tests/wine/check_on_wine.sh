@@ -214,34 +214,22 @@ for example in "${examples[@]}"; do
       sed 's/$/\r/' > "$folder/$script"
     # Z: is Wine's drive for the root of the file system.
     windows_folder=Z:${folder//\//\\}
-    # Once in a few dozen runs on a busy machine, Wine has failed an
-    # example in one of two ways that are its own: its ShellExecuteEx said
-    # "Internal error" as the VBScript started cmd, or the scripting host
-    # printed nothing at all, where the example prints a line whatever the
-    # program does. Such a run is made once more; a fault of the example
-    # or of the program fails that run too.
     # What it prints is read as bytes: where they are not text, that is
-    # said, and no line of them is taken for the one expected.
-    for attempt in 1 2; do
-      # shellcheck disable=SC2086 # the command is its words
-      (cd "$scratch" &&
-         "${runner[@]}" --keep-version $command "$windows_folder\\$script" \
-           < /dev/null > "$scratch/stdout" 2> "$scratch/stderr")
-      not_text=$(not_text "$scratch/stdout")
-      if [ -n "$not_text" ]; then
-        printed="$(visible < "$scratch/stdout") ($not_text)"
-        break
-      fi
+    # said, and no line of them is taken for the one expected. (Once in a
+    # few dozen runs on a busy machine, Wine has failed an example in a way
+    # of its own, printing nothing or ShellExecuteEx's "Internal error": the
+    # case fails, and the Windows presets run it once more, which the end
+    # of make test names.)
+    # shellcheck disable=SC2086 # the command is its words
+    (cd "$scratch" &&
+       "${runner[@]}" --keep-version $command "$windows_folder\\$script" \
+         < /dev/null > "$scratch/stdout" 2> "$scratch/stderr")
+    not_text=$(not_text "$scratch/stdout")
+    if [ -n "$not_text" ]; then
+      printed="$(visible < "$scratch/stdout") ($not_text)"
+    else
       printed=$(tr -d '\r' < "$scratch/stdout")
-      [ "$attempt" -eq 1 ] || break
-      case $printed in
-        "") why="printed nothing" ;;
-        *"ShellExecuteEx failed: Internal error."*) why="Wine's ShellExecuteEx failed with an internal error" ;;
-        *) break ;;
-      esac
-      wine_said=$(head -c 500 "$scratch/stderr")
-      echo "the README's $name, $where: $why; running it once more. Wine's stderr: ${wine_said:-empty}"
-    done
+    fi
     own_stderr=$(foreign_bytes "$scratch/stderr" "$WINE_OWN_STDERR")
     if [ "$printed" != "$wanted" ] || [ -n "$own_stderr" ]; then
       fail "the README's $name, $where, printed ${printed@Q}, expected ${wanted@Q}${own_stderr:+; wrote to stderr: $own_stderr}"
