@@ -90,7 +90,8 @@ awk -v names="$(printf '%s\n' "${names[@]}")" -v goals_file="$scratch/goals" '
   # ratio LABEL A B [MOST]: the ratio of the medians of commands A and B,
   # and, with a goal MOST, whether it is at most that.
   function ratio(label, a, b, most,    value) {
-    value = median[a] / median[b]
+    # Judged as printed, to three places: never "1.050 (at most 1.05): missed".
+    value = sprintf("%.3f", median[a] / median[b]) + 0
     if (most == "") { printf "  %-34s %6.3f\n", label, value; return }
     goals++
     if (value <= most) { printf "  %-34s %6.3f  (at most %s): met\n", label, value, most; return }

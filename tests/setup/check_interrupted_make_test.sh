@@ -129,9 +129,12 @@ for stop in Ctrl-C SIGKILL; do
     [ -z "$left" ] || fail "$stop: the stopped tests left in TMPDIR: $left"
     printf '\n' >&3
   else
-    # The terminal's shell leads the process group of make test and all it
-    # started, at once.
-    kill -KILL -- "-$(pgrep -P "$running")"
+    # The terminal's shell, script's one child, leads the process group of
+    # make test and all it started, at once.
+    group=$(pgrep -P "$running")
+    if ! [[ $group =~ ^[0-9]+$ ]] || ! kill -KILL -- "-$group"; then
+      fail "$stop: cannot kill the terminal's shell and make test, a process group led by script's child ('$group')"
+    fi
   fi
   await 10 terminal_gone || kill "$running"
   wait "$running"
@@ -140,6 +143,8 @@ for stop in Ctrl-C SIGKILL; do
   stopped=$(sed -n 's/^make test ended: exit status \([0-9]*\)$/\1/p' <<< "$said")
   if [ "$stop" = Ctrl-C ] && [ "${stopped:-0}" -eq 0 ]; then
     fail "$stop: make test did not stop (exit status ${stopped:-unknown}); it said: $(tail -n 5 <<< "$said")"
+  elif [ "$stop" = SIGKILL ] && [ -n "$stopped" ]; then
+    fail "$stop: make test was not killed, but ended with exit status $stopped"
   else
     echo "$stop: make test stopped during the set-up tests, after: $(grep -a -m 1 'Start .*setup\.' <<< "$said" | sed 's/^ *//')"
   fi
