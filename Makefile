@@ -79,7 +79,7 @@ ifneq ($(origin MAKECMDGOALS) $(MAKECMDGOALS),default clean)
 $(error root makes only where no other user can change what it runs, and here, inside build/, $(wordlist 2,$(words $(changeable)),$(changeable)): make clean empties build/, then make again)
 endif
 else
-$(error root makes only in a plain clone of root's that no other user can change, and here $(or $(changeable),$(guard) told nothing): make one elsewhere, in a folder of root's, with git clone --no-local, and from another user's repository with git clone --no-local -u 'git -c safe.directory=* upload-pack')
+$(error root makes only in a plain clone of root's that no other user can change, and here $(or $(changeable),$(guard) told nothing): make one elsewhere, in a folder of root's, with git clone --no-local, and from another user's repository with git clone --no-local -u "git -c 'safe.directory=*' upload-pack")
 endif
 endif
 # The git that root's make runs reads the checkout's .git alone, the one

@@ -60,6 +60,14 @@ not_text() {
   fi
 }
 
+# made_again FILE: the lines in FILE, a run's stderr, in which Wine's
+# runner says it made again what Wine failed to do ("[wine] ... once
+# more"), printed as they are, for make test's end to name.
+made_again() {
+  grep -a -E '^\[wine\] .+ once more$' "$1"
+  return 0
+}
+
 # foreign_bytes FILE REGEX: what of FILE, a program's captured stderr, is
 # not made of lines that match REGEX (an extended regular expression for
 # the lines that its runner, Wine say, writes itself; empty: none), read as

@@ -15,7 +15,8 @@
 # (gitdir:, a worktree's or a submodule's), nor alternates
 # (objects/info/alternates: another repository's objects, which git takes
 # for its own), nor a commondir, nor a configuration that includes another
-# file: git would read and run what another user may change there.
+# file, nor a config.worktree beside it: git would read and run what
+# another user may change there.
 # --apart NAME: what lies inside FOLDER/NAME, not NAME itself, is looked at
 # last, and said with "NAME: " before it: where nothing else is found, the
 # caller may act on it there alone (make clean empties build/).
@@ -129,8 +130,9 @@ check_repository() {
     echo "$git/config.worktree holds settings that git reads beside $git/config, which a plain clone has alone"
     exit 0
   fi
-  # Reading a configuration file runs nothing of it.
-  GIT_CONFIG_NOSYSTEM=1 git config --file "$git/config" --no-includes --name-only \
+  # Reading a configuration file runs nothing of it; git is given no
+  # variable of the environment but PATH, none of its own (GIT_DIR...).
+  env -i PATH="$PATH" GIT_CONFIG_NOSYSTEM=1 git config --file "$git/config" --no-includes --name-only \
     --get-regexp '^include(if\..*)?\.path$' > /dev/null 2>&1
   status=$?
   case $status in

@@ -9,8 +9,8 @@
 # run ends with the time each step took, the build included; each test
 # that passed only when ctest ran it again (the Windows presets' repeat),
 # with the first line of its first run's output that says FAIL; each test
-# in which Wine could not start a program, which the runner then started
-# once more, with the runner's line; each test
+# in which Wine failed to start a program, or reg failed, and its runner
+# made it again, with the runner's line; each test
 # that ctest did not run, with the first line of its output that says
 # SKIPPED; and the verdict: on failure, each test that failed, with the
 # first line of its output that says FAIL. Each test named comes with the
@@ -50,7 +50,8 @@ timed() {
 # apart by the unit separator (octal 037, which no field holds), from
 # ctest's LOG (LastTest.log), which holds a record of each run of a test,
 # a test that ran again (ctest's repeat) two: NAME; the first line of its
-# first run's output that says WORD; the program its command starts; and
+# output that says WORD, from its first run where that has one (a failed
+# first run says FAIL); the program its command starts; and
 # the GoogleTest cases that its last run names as failed ("[  FAILED  ]
 # NAME..."), colon apart.
 described() {
@@ -69,7 +70,7 @@ described() {
     /^Output:$/ { output = 1; next }
     /^<end of output>$/ { output = 0; next }
     !output || !(name in wanted) { next }
-    runs[name] == 1 && !(name in first) && index($0, word) { first[name] = $0 }
+    !(name in first) && index($0, word) { first[name] = $0 }
     match($0, /^\[  FAILED  \] [A-Za-z_][A-Za-z0-9_\/.]*/) {
       failed_case = substr($0, 14, RLENGTH - 13)
       if (!((name, runs[name], failed_case) in listed)) {
@@ -94,19 +95,20 @@ ran_again() {
                 END { for (name in runs) if (runs[name] > 1) print name }' "$1" | sort
 }
 
-# Wine's runner says so on a line of its own where Wine could not start a
-# program, and it starts it once more (see tools/wine/wine-env.sh).
-start_made_again='[wine] Wine could not start '
+# Wine's runner says so on a line of its own where Wine failed to start a
+# program, or reg failed, and it made it again ("[wine] ... once more",
+# see tools/wine/), which the Wine cases pass on to their output.
+made_again='[wine] '
 
 # started_again LOG: the tests whose output in ctest's LOG (LastTest.log)
-# holds a line of the runner's that says it started a program once more.
+# holds a line of the runner's that says it made something once more.
 started_again() {
   [ -f "$1" ] || return 0
-  LC_ALL=C awk -v line="$start_made_again" '
+  LC_ALL=C awk -v line="$made_again" '
     /^[0-9]+\/[0-9]+ Test: / { name = $3; output = 0; next }
     /^Output:$/ { output = 1; next }
     /^<end of output>$/ { output = 0; next }
-    output && index($0, line) == 1 && / starting it once more$/ { print name }
+    output && index($0, line) == 1 && / once more$/ { print name }
   ' "$1" | sort -u
 }
 
@@ -198,7 +200,7 @@ for preset in "$@"; do
   names=$(started_again "$record/LastTest.log")
   if [ -n "$names" ]; then
     # shellcheck disable=SC2086 # test names hold no blank
-    started_again+=$(listing "$preset" "$start_made_again" "$record/LastTest.log" $names)$'\n'
+    started_again+=$(listing "$preset" "$made_again" "$record/LastTest.log" $names)$'\n'
   fi
 done
 tools/wine-summary.sh
@@ -210,7 +212,7 @@ if [ -n "$second_runs" ]; then
   printf '%s' "$second_runs"
 fi
 if [ -n "$started_again" ]; then
-  echo "Wine could not start a program, which the runner then started once more, in:"
+  echo "Wine failed, and its runner made it again, in:"
   printf '%s' "$started_again"
 fi
 if [ -n "$not_run" ]; then

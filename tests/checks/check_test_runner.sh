@@ -142,7 +142,7 @@ presets=(passing breaks silent skips ends unbuildable flaky twice restarts)
 # name|presets|ALLOW_SKIPS|exit status 0 or not|what the last lines must
 #   say, one fixed string a line|what they must not say, the same way
 second="Passed only on a second run"
-restarted="Wine could not start a program, which the runner then started once more, in:"
+restarted="Wine failed, and its runner made it again, in:"
 cases=(
   "every preset passing|passing|0|0|All presets passed: passing|$second\n$restarted"
   "a test that fails saying FAIL, GoogleTest cases that fail, one that fails silently|passing breaks silent|0|1|Time taken:\n  build \n  breaks: text.says_fail: FAIL: the text is broken\n    alone: ctest --preset breaks -V -R '^text\\\\.says_fail\$'\n  breaks: unit.all: FAIL: product type 1, code 1: text \"b\", expected \"a\"\n    alone: ctest --preset breaks -V -R '^unit\\\\.all\$'\n    its failed cases alone: tests/unit_tests --gtest_filter=Cases/VersionSixTest.PrefixThenEditionOfTheCode/Type1Code1:EditionText.Calls\n  silent: exits_1: (no line of its output says FAIL)\n    alone: ctest --preset silent -V -R '^exits_1\$'\nFAILED: breaks silent|$second"

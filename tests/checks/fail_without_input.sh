@@ -32,7 +32,7 @@ cases=(
   "scripted program: no script|\"\$2\"/program/check_scripted_output.sh true text -- true"
   "scripted program: neither text nor nothing|OSEDITION_TEST_PLATFORM='2 6 0 1 1' \"\$2\"/program/check_scripted_output.sh true '' -- true"
   "scripted program: no text expected where the case prints one|OSEDITION_TEST_PLATFORM='2 6 0 1 1' \"\$2\"/program/check_scripted_output.sh true text -- true"
-  "scripted program: a text expected where the case prints none|OSEDITION_TEST_PLATFORM='2 5 1 1 1' \"\$2\"/program/check_scripted_output.sh echo nothing -- printf %s '2 5 1 1 1'"
+  "scripted program: a text expected where the case prints none|OSEDITION_TEST_PLATFORM='2 5 1 1 1' \"\$2\"/program/check_scripted_output.sh echo nothing -- sh -c 'printf %s \"2 5 1 1 1\" 2> /dev/null; exit 0'"
   "output: program missing|\"\$2\"/program/check_output.sh '' \"\$1/missing.exe\""
   "fuzz: fuzzer missing|\"\$2\"/fuzz/run_fuzzer.sh \"\$1/missing\" \"\$1/corpus\" \"\$1/seeds\" \"\$1/failing\""
   "fuzz: a fuzzer that runs no input|\"\$2\"/fuzz/run_fuzzer.sh true \"\$1/corpus\" \"\$1/seeds\" \"\$1/failing\""

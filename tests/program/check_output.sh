@@ -40,6 +40,7 @@ check_status_and_stderr() {
   elif [ -n "$foreign" ]; then
     fail "$label: wrote to stderr: $foreign"
   fi
+  made_again "$scratch/stderr"
 }
 
 # run LABEL [ARGUMENT...]: one run, stdout into a file, checked.

@@ -20,8 +20,11 @@
 #   into, or of another user's, or whose owner cannot be told (in a user
 #   namespace); a folder on its way from / that others may write into;
 #   what git reaches through .git other than a plain clone's .git folder (a
-#   link, a gitdir: file, alternates, an included configuration, another
-#   user's objects, as a local clone of another user's repository holds).
+#   link, a gitdir: file, alternates, an included configuration, a
+#   config.worktree, another user's objects, as a local clone of another
+#   user's repository holds). The clone it advises from another user's
+#   repository goes ahead, and no variable of git's in the environment
+#   reaches what root's make runs.
 #   It stops so too where the script that looks at the folders cannot run,
 #   or tells nothing, and does not run it where others could change it
 #   (tools/ open, or a link). A plain clone of root's goes ahead.
@@ -168,8 +171,8 @@ fi
 # namespace. An object of git's too, as a local clone of another user's
 # repository holds it, hard-linked.
 roots_refusal="root makes only in a plain clone of root's that no other user can change, and here"
-advised_clone=(git clone --no-local -u 'git -c safe.directory=* upload-pack')
-plain_clone="make one elsewhere, in a folder of root's, with git clone --no-local, and from another user's repository with git clone --no-local -u 'git -c safe.directory=* upload-pack'"
+advised_clone=(git clone --no-local -u "git -c 'safe.directory=*' upload-pack")
+plain_clone="make one elsewhere, in a folder of root's, with git clone --no-local, and from another user's repository with git clone --no-local -u \"git -c 'safe.directory=*' upload-pack\""
 for foreign_path in tools/ensure-packages.sh tools/wine .git/objects/pack/pack-1.pack; do
   checkout=$scratch/foreign-${foreign_path//\//-}
   copy_checkout "$checkout"

@@ -103,6 +103,7 @@ cp "$probe" "$scratch/probe/osedition.exe" || exit 1
 "${runner[@]}" --windows "$version" "${also[@]}" "$scratch/probe/osedition.exe" \
   < /dev/null > "$scratch/probe-answer" 2> "$scratch/probe-stderr"
 status=$?
+made_again "$scratch/probe-stderr"
 if [ "$status" -eq 77 ]; then
   cat "$scratch/probe-stderr"
   reason=$(grep -a -m 1 'cannot run' "$scratch/probe-stderr")
@@ -230,6 +231,7 @@ for example in "${examples[@]}"; do
     else
       printed=$(tr -d '\r' < "$scratch/stdout")
     fi
+    made_again "$scratch/stderr"
     own_stderr=$(foreign_bytes "$scratch/stderr" "$WINE_OWN_STDERR")
     if [ "$printed" != "$wanted" ] || [ -n "$own_stderr" ]; then
       fail "the README's $name, $where, printed ${printed@Q}, expected ${wanted@Q}${own_stderr:+; wrote to stderr: $own_stderr}"
