@@ -263,6 +263,11 @@ for clone in --local --no-local; do
     git clone -q "$clone" "$source_repository" "$scratch/clone$clone" || exit 1
   goes_ahead "a clone of root's (git clone $clone)" "$scratch/clone$clone"
 done
+# The guard reads .git/config with none of git's variables: one in root's
+# environment that git cannot take changes nothing of its verdict.
+said=$("${as_root[@]}" env -C "$scratch/clone--no-local" GIT_CONFIG_COUNT=not-a-number \
+  make clean 2>&1 < /dev/null) ||
+  fail "root's make clean in a plain clone, with GIT_CONFIG_COUNT=not-a-number: stopped: $said"
 if [ ${#as_person[@]} -ne 0 ]; then
   chown -R nobody "$source_repository" || exit 1
   # git trusts another user's repository only where its global
