@@ -97,8 +97,11 @@ ran_again() {
 
 # Wine's runner says so on a line of its own where Wine failed to start a
 # program, or reg failed, and it made it again ("[wine] ... once more",
-# see tools/wine/), which the Wine cases pass on to their output.
+# see tools/wine/), which the Wine cases pass on to their output. Only the
+# Windows presets run Wine itself: elsewhere such a line is a fake
+# runner's, the test data of the Wine cases' own tests.
 made_again='[wine] '
+wine_presets=" win32 win64 "
 
 # started_again LOG: the tests whose output in ctest's LOG (LastTest.log)
 # holds a line of the runner's that says it made something once more.
@@ -196,8 +199,9 @@ for preset in "$@"; do
     # shellcheck disable=SC2086 # test names hold no blank
     second_runs+=$(listing "$preset" FAIL "$record/LastTest.log" $names)$'\n'
   fi
-  # The tests in which the runner started a program once more.
-  names=$(started_again "$record/LastTest.log")
+  # The tests in which Wine's runner made something again.
+  names=""
+  [[ $wine_presets != *" $preset "* ]] || names=$(started_again "$record/LastTest.log")
   if [ -n "$names" ]; then
     # shellcheck disable=SC2086 # test names hold no blank
     started_again+=$(listing "$preset" "$made_again" "$record/LastTest.log" $names)$'\n'

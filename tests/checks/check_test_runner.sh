@@ -24,9 +24,10 @@
 #   passes, naming it as passed only on a second run, with its first run's
 #   FAIL line; a test that fails twice: make test fails, naming it, with
 #   its first run's FAIL line, and not as passed.
-# - A test in whose output Wine's runner says that it started a program
-#   once more, Wine having failed to start it: make test passes, naming it
-#   with that line.
+# - A test of a Windows preset (win32) in whose output Wine's runner says
+#   that it started a program once more, Wine having failed to start it:
+#   make test passes, naming it with that line; the same line in another
+#   preset, a fake runner's, is not named.
 # - ctest ending before it wrote its lists: make test fails, saying that
 #   ctest named no test.
 # - A preset that does not build: make test fails, saying so last, and runs
@@ -50,7 +51,9 @@ cp "$source_dir/Makefile" "$source_dir"/tools/{test,build,configure,wine-summary
 mv "$checkout/tools/Makefile" "$checkout/"
 printf '#!/bin/sh\necho "lint: no findings"\n' > "$checkout/tools/lint.sh"
 printf '#!/bin/sh\nexit 0\n' > "$checkout/tools/ensure-packages.sh"
-chmod +x "$checkout/tools/lint.sh" "$checkout/tools/ensure-packages.sh"
+# What test.sh says of 32-bit Wine before the win32 preset's tests.
+printf '#!/bin/sh\necho "32-bit Wine: not looked at"\n' > "$checkout/tools/i386-pace.sh"
+chmod +x "$checkout/tools/lint.sh" "$checkout/tools/ensure-packages.sh" "$checkout/tools/i386-pace.sh"
 # A clone's .git: root's make refuses a checkout without one.
 GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null git init -q "$checkout" || exit 1
 # One preset a kind of project: every test passes; one test fails
@@ -66,7 +69,13 @@ enable_testing()
 # Each test fails first where its stdin is a terminal.
 set(no_terminal "if [ -t 0 ]; then echo 'FAIL: its stdin is a terminal'; exit 1; fi")
 add_test(NAME passes COMMAND sh -c "${no_terminal}")
-if(KIND STREQUAL "breaks")
+# The line of Wine's runner that says it made a start again, as a Wine
+# case passes it on.
+set(made_again "[wine] Wine could not start osedition.exe: it failed to map the shared user data; starting it once more")
+if(KIND STREQUAL "passing")
+  # Said by a fake runner, outside the Windows presets: test data.
+  add_test(NAME fake_runner COMMAND sh -c "${no_terminal}; echo '${made_again}'")
+elseif(KIND STREQUAL "breaks")
   add_test(NAME text.says_fail COMMAND sh -c "${no_terminal}; echo checking; echo 'FAIL: the text is broken'; echo 'FAIL: and more'; exit 1")
   add_test(NAME unit.all COMMAND ${CMAKE_SOURCE_DIR}/tests/unit_tests)
 elseif(KIND STREQUAL "silent")
@@ -80,8 +89,8 @@ elseif(KIND STREQUAL "unbuildable")
   message(FATAL_ERROR "this project does not configure")
 elseif(KIND STREQUAL "flaky")
   add_test(NAME fails.once COMMAND sh -c "${no_terminal}; if [ -e ran-once ]; then echo 'second run'; exit 0; fi; : > ran-once; echo 'FAIL: its first run'; exit 1")
-elseif(KIND STREQUAL "restarts")
-  add_test(NAME starts_again COMMAND sh -c "${no_terminal}; echo '[wine] Wine could not start osedition.exe: it failed to map the shared user data; starting it once more' >&2; echo 'PASS: it printed the text'")
+elseif(KIND STREQUAL "win32")
+  add_test(NAME starts_again COMMAND sh -c "${no_terminal}; echo '${made_again}'; echo 'PASS: it printed the text'")
 elseif(KIND STREQUAL "twice")
   add_test(NAME fails_twice COMMAND sh -c "${no_terminal}; echo x >> runs; echo \"FAIL: run $(wc -l < runs)\"; exit 1")
 endif()
@@ -112,7 +121,7 @@ SAID
 exit 1
 GTEST
 chmod +x "$checkout/tests/unit_tests"
-presets=(passing breaks silent skips ends unbuildable flaky twice restarts)
+presets=(passing breaks silent skips ends unbuildable flaky twice win32)
 {
   echo '{ "version": 6, "configurePresets": ['
   for preset in "${presets[@]}"; do
@@ -151,7 +160,7 @@ cases=(
   "a preset that does not build|passing unbuildable|0|1|FAILED: the build|"
   "a test that fails once, then passes, run once more|passing flaky|0|0|$second, each with the line of its first run that says FAIL:\n  flaky: fails.once: FAIL: its first run\n    alone: ctest --preset flaky -V -R '^fails\\\\.once\$'\nAll presets passed: passing flaky|"
   "a test that fails twice, run once more|passing twice|0|1|Failed:\n  twice: fails_twice: FAIL: run 1\nFAILED: twice|$second"
-  "a test in which Wine's runner started a program once more|passing restarts|0|0|$restarted\n  restarts: starts_again: [wine] Wine could not start osedition.exe: it failed to map the shared user data; starting it once more\n    alone: ctest --preset restarts -V -R '^starts_again\$'\nAll presets passed: passing restarts|"
+  "a test in which Wine's runner started a program once more|passing win32|0|0|$restarted\n  win32: starts_again: [wine] Wine could not start osedition.exe: it failed to map the shared user data; starting it once more\n    alone: ctest --preset win32 -V -R '^starts_again\$'\nAll presets passed: passing win32|passing: fake_runner"
 )
 coloured=0
 for case in "${cases[@]}"; do
