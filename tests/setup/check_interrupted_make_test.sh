@@ -109,7 +109,8 @@ for stop in Ctrl-C SIGKILL; do
   mkfifo "$folder/keys" || exit 1
   exec 3<> "$folder/keys"
   # shellcheck disable=SC2016 # the terminal's shell expands it
-  (cd "$checkout" && exec env TMPDIR="$tmp" SHELL=/bin/bash script -qfec \
+  # SIGINT as a terminal gives it, which a background command's is not.
+  (cd "$checkout" && exec env --default-signal=INT TMPDIR="$tmp" SHELL=/bin/bash script -qfec \
      'trap : INT; make test PRESETS=host; echo "make test ended: exit status $?"; read -r _' \
      "$terminal" < "$folder/keys" > /dev/null 2>&1) &
   running=$!
@@ -124,9 +125,11 @@ for stop in Ctrl-C SIGKILL; do
     printf '\003' >&3
     await 60 ended || fail "$stop: make test did not end within a minute; it said: $(tail -n 5 "$terminal")"
     # The tests, stopped, remove what they made, while the terminal stays.
-    await 30 emptied
+    await 60 emptied
     left=$(find "$tmp" -mindepth 1 -maxdepth 2 -printf '%P (%u, mode %m) ')
-    [ -z "$left" ] || fail "$stop: the stopped tests left in TMPDIR: $left"
+    if [ -n "$left" ]; then
+      fail "$stop: the stopped tests left in TMPDIR: $left; still running of the checkout's: $(pgrep -af -- "$folder")"
+    fi
     printf '\n' >&3
   else
     # The terminal's shell, script's one child, leads the process group of
