@@ -105,6 +105,11 @@ foreign_bytes() {
 make_scratch() {
   mkdir -p "$1" && scratch=$(mktemp -d "$1/scratch.XXXXXX") || exit 1
   trap 'rm -rf "$scratch"' EXIT
+  # A script stopped ends at once, whatever its command of the moment did
+  # with the signal: without these, bash would go on where that command
+  # took SIGINT and exited (git init does), and run the script to its end.
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
   as_root=()
   # shellcheck disable=SC2034 # read by the scripts that source this file
   [ "$EUID" -eq 0 ] || as_root=("$(dirname "$(realpath "${BASH_SOURCE[0]}")")/as-root.sh" --while "$$" "$scratch")

@@ -46,25 +46,6 @@ timed() {
   return "$status"
 }
 
-# stoppable_ctest ARGUMENT...: runs ctest with no stdin, and stops it at
-# Ctrl-C (SIGINT) or SIGTERM, then ends by that signal. ctest takes SIGINT
-# for the tests it runs, which end, and then goes on starting the others:
-# a run stopped with Ctrl-C would run the rest of the preset. So it runs in
-# the background, where the shell, waiting for it, takes the signal at
-# once, with SIGINT as a terminal gives it (a background command's is
-# ignored).
-stoppable_ctest() {
-  local ctest_pid status
-  env --default-signal=INT ctest "$@" < /dev/null &
-  ctest_pid=$!
-  trap 'kill -TERM "$ctest_pid" 2> /dev/null; wait "$ctest_pid"; trap - INT; kill -INT $$' INT
-  trap 'kill -TERM "$ctest_pid" 2> /dev/null; wait "$ctest_pid"; trap - TERM; kill -TERM $$' TERM
-  wait "$ctest_pid"
-  status=$?
-  trap - INT TERM
-  return "$status"
-}
-
 # described WORD LOG NAME...: for each test NAME, a line of four fields,
 # apart by the unit separator (octal 037, which no field holds), from
 # ctest's LOG (LastTest.log), which holds a record of each run of a test,
@@ -195,7 +176,7 @@ for preset in "$@"; do
   record=build/$preset/Testing/Temporary
   rm -f "$record/LastTestsFailed.log" "$record/LastTestsDisabled.log" "$record/LastTest.log"
   # No test reads the terminal (Wine's cmd would wait on it for input).
-  if ! timed "$preset" stoppable_ctest --preset "$preset"; then
+  if ! timed "$preset" ctest --preset "$preset" < /dev/null; then
     failed="$failed $preset"
     names=$(listed "$record/LastTestsFailed.log")
     if [ -n "$names" ]; then
