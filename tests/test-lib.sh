@@ -104,7 +104,9 @@ foreign_bytes() {
 # as long as the script runs.
 make_scratch() {
   mkdir -p "$1" && scratch=$(mktemp -d "$1/scratch.XXXXXX") || exit 1
-  trap 'rm -rf "$scratch"' EXIT
+  # A Ctrl-C that comes as it removes the folder, at its end, reaches rm
+  # too, and would leave half of it: rm runs with INT and TERM ignored.
+  trap 'trap "" INT TERM; rm -rf "$scratch"' EXIT
   # A script stopped ends at once, whatever its command of the moment did
   # with the signal: without these, bash would go on where that command
   # took SIGINT and exited (git init does), and run the script to its end.

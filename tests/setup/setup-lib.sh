@@ -19,7 +19,8 @@ if [ "$(id -u)" -eq 0 ]; then
   # shellcheck disable=SC2034 # read by the scripts that source this file
   as_person=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
   person_scratch=$(mktemp -d) || exit 1
-  trap 'rm -rf "$scratch" "$person_scratch"' EXIT
+  # rm runs with INT and TERM ignored, as make_scratch's does.
+  trap 'trap "" INT TERM; rm -rf "$scratch" "$person_scratch"' EXIT
 fi
 
 # copy_checkout FOLDER: FOLDER becomes a checkout of the project's Makefile
