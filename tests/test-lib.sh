@@ -112,6 +112,9 @@ make_scratch() {
   # took SIGINT and exited (git init does), and run the script to its end.
   trap 'exit 130' INT
   trap 'exit 143' TERM
+  # Ctrl-C ends ctest too, which reads what the test prints: the test's next
+  # line would kill it (SIGPIPE) before it cleaned up.
+  trap 'exit 141' PIPE
   as_root=()
   # shellcheck disable=SC2034 # read by the scripts that source this file
   [ "$EUID" -eq 0 ] || as_root=("$(dirname "$(realpath "${BASH_SOURCE[0]}")")/as-root.sh" --while "$$" "$scratch")
