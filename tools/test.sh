@@ -33,7 +33,7 @@ failed=""
 failed_tests=""
 not_run=""
 second_runs=""
-started_again=""
+restarted=""
 timings=""
 # timed NAME COMMAND...: runs COMMAND, and notes how long it took.
 timed() {
@@ -100,14 +100,14 @@ ran_again() {
 # see tools/wine/), which the Wine cases pass on to their output. Only the
 # Windows presets run Wine itself: elsewhere such a line is a fake
 # runner's, the test data of the Wine cases' own tests.
-made_again='[wine] '
+runner_says='[wine] '
 wine_presets=" win32 win64 "
 
-# started_again LOG: the tests whose output in ctest's LOG (LastTest.log)
+# restarted_tests LOG: the tests whose output in ctest's LOG (LastTest.log)
 # holds a line of the runner's that says it made something once more.
-started_again() {
+restarted_tests() {
   [ -f "$1" ] || return 0
-  LC_ALL=C awk -v line="$made_again" '
+  LC_ALL=C awk -v line="$runner_says" '
     /^[0-9]+\/[0-9]+ Test: / { name = $3; output = 0; next }
     /^Output:$/ { output = 1; next }
     /^<end of output>$/ { output = 0; next }
@@ -201,10 +201,10 @@ for preset in "$@"; do
   fi
   # The tests in which Wine's runner made something again.
   names=""
-  [[ $wine_presets != *" $preset "* ]] || names=$(started_again "$record/LastTest.log")
+  [[ $wine_presets != *" $preset "* ]] || names=$(restarted_tests "$record/LastTest.log")
   if [ -n "$names" ]; then
     # shellcheck disable=SC2086 # test names hold no blank
-    started_again+=$(listing "$preset" "$made_again" "$record/LastTest.log" $names)$'\n'
+    restarted+=$(listing "$preset" "$runner_says" "$record/LastTest.log" $names)$'\n'
   fi
 done
 tools/wine-summary.sh
@@ -215,9 +215,9 @@ if [ -n "$second_runs" ]; then
   echo "Passed only on a second run, each with the line of its first run that says FAIL:"
   printf '%s' "$second_runs"
 fi
-if [ -n "$started_again" ]; then
+if [ -n "$restarted" ]; then
   echo "Wine failed, and its runner made it again, in:"
-  printf '%s' "$started_again"
+  printf '%s' "$restarted"
 fi
 if [ -n "$not_run" ]; then
   echo "Not run, so not proven here:"
