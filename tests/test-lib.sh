@@ -1,10 +1,12 @@
 # shellcheck shell=bash
-# What the test scripts share. Source it: it defines the functions below,
-# the count of failed checks and as_root, and unsets make's own variables,
-# so that a make command that a test runs is as a person types it, not a
-# sub-make of the make that runs the tests (whose command-line variables
-# would reach it).
+# What the test scripts share. Source it: it defines the functions below
+# and those of tools/captured-output.sh, the count of failed checks and
+# as_root, and unsets make's own variables, so that a make command that a
+# test runs is as a person types it, not a sub-make of the make that runs
+# the tests (whose command-line variables would reach it).
 failures=0
+# shellcheck source=../tools/captured-output.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/captured-output.sh"
 unset MAKEFLAGS MAKELEVEL MFLAGS MAKEFILES GNUMAKEFLAGS
 
 # Root's commands, as_root, a prefix: see make_scratch.
@@ -41,55 +43,12 @@ finish() {
   exit 0
 }
 
-# visible: its stdin's first 300 bytes on one line, as cat -A shows them:
-# a line's end as $, a control character as ^X (a NUL as ^@), a byte above
-# 127 as M-X.
-visible() {
-  head -c 300 | cat -A | tr -d '\n'
-}
-
-# not_text FILE: why FILE, captured output, is not text, or nothing where
-# it is: a NUL byte, or bytes that are not UTF-8 (UTF-16, say, or a code
-# page's). grep takes such a file for a binary one, and prints no line of
-# it.
-not_text() {
-  if [ "$(tr -cd '\000' < "$1" | wc -c)" -ne 0 ]; then
-    echo "a NUL byte: not text, UTF-16 maybe"
-  elif ! iconv -f UTF-8 -t UTF-8 < "$1" > /dev/null 2>&1; then
-    echo "bytes that are not UTF-8"
-  fi
-}
-
 # made_again FILE: the lines in FILE, a run's stderr, in which Wine's
 # runner says it made again what Wine failed to do ("[wine] ... once
 # more"), printed as they are, for make test's end to name.
 made_again() {
   grep -a -E '^\[wine\] .+ once more$' "$1"
   return 0
-}
-
-# foreign_bytes FILE REGEX: what of FILE, a program's captured stderr, is
-# not made of lines that match REGEX (an extended regular expression for
-# the lines that its runner, Wine say, writes itself; empty: none), read as
-# the bytes they are: nothing where every byte belongs to such a line;
-# otherwise those bytes, escaped by visible, between quotes. Where FILE is
-# not text (not_text), no byte of it belongs to such a line: the whole of
-# it is shown, with why.
-foreign_bytes() {
-  local file=$1 regex=$2 why shown status
-  why=$(not_text "$file")
-  if [ -n "$why" ] || [ -z "$regex" ]; then
-    shown=$(visible < "$file")
-  else
-    shown=$(LC_ALL=C grep -a -v -E -- "$regex" "$file" | visible; exit "${PIPESTATUS[0]}")
-    status=$?
-    # 0: lines of its own found; 1: none; more: grep could not tell.
-    if [ "$status" -gt 1 ]; then
-      echo "'$(visible < "$file")' (grep could not read it: exit status $status)"
-      return
-    fi
-  fi
-  [ -z "$shown$why" ] || echo "'$shown'${why:+ ($why)}"
 }
 
 # make_scratch FOLDER: sets scratch to a new folder of the script's own in

@@ -13,6 +13,19 @@ source "$here/../test-lib.sh"
 make_scratch "$1"
 : > "$scratch/empty.exe"
 echo 'not a program' > "$scratch/text.exe"
+# A wrestool that lists one manifest, with the ID 1, and takes out the
+# program's own manifest in UTF-16, which declares itself UTF-8; beside a
+# runner that reads it back as Windows would read the right one.
+mkdir "$scratch/utf16-wrestool" || exit 1
+iconv -f UTF-8 -t UTF-16LE < "$top/app/osedition.manifest" > "$scratch/utf16-wrestool/manifest" || exit 1
+cat > "$scratch/utf16-wrestool/wrestool" <<'WRESTOOL'
+#!/bin/sh
+case $1 in
+  -l) echo "--type=24 --name=1 --language=1033 [type=manifest offset=0x1 size=1000]" ;;
+  *) cat "$(dirname "$0")/manifest" ;;
+esac
+WRESTOOL
+chmod +x "$scratch/utf16-wrestool/wrestool"
 
 # name|command, run by bash with the scratch folder as $1
 cases=(
@@ -28,6 +41,7 @@ cases=(
   "version resource: program missing|\"\$2\"/resource/check_version_resource.sh 1.0.0 probe.exe \"\$1/missing.exe\" true"
   "manifest: program missing|\"\$2\"/resource/check_manifest.sh probe.exe \"\$1/missing.exe\" true"
   "manifest: not a program|\"\$2\"/resource/check_manifest.sh probe.exe \"\$1/text.exe\" true"
+  "manifest: in UTF-16|PATH=\"\$1/utf16-wrestool:\$PATH\" \"\$2\"/resource/check_manifest.sh probe.exe \"\$1/text.exe\" sh -c 'echo RunLevel=asInvoker UiAccess=0'"
   "scripted program: no expected texts|OSEDITION_TEST_PLATFORM='2 6 0 1 1' \"\$2\"/program/check_scripted_output.sh \"\$1/missing\" text -- true"
   "scripted program: no script|\"\$2\"/program/check_scripted_output.sh true text -- true"
   "scripted program: neither text nor nothing|OSEDITION_TEST_PLATFORM='2 6 0 1 1' \"\$2\"/program/check_scripted_output.sh true '' -- true"
@@ -46,6 +60,9 @@ cases=(
   "Wine prefix made: no folder|\"\$2\"/wine/check_prefix_made.sh ''"
   "Wine runner's versions: no runner|\"\$2\"/wine/check_runner_version.sh"
   "Wine runner's versions: a runner that runs nothing|\"\$2\"/wine/check_runner_version.sh true"
+  "Wine runner's folders: no runner|\"\$2\"/wine/check_runner_folders.sh \"\$1/runner-folders\""
+  "Wine runner's folders: a runner that runs nothing|\"\$2\"/wine/check_runner_folders.sh \"\$1/runner-folders\" true"
+  "binfmt_misc rule: no folder|\"\$2\"/wine/check_binfmt_rule.sh ''"
   "skip rule: no folder|\"\$2\"/checks/check_skip.sh ''"
   "make fuzz's output's test: no checkout|\"\$2\"/fuzz/check_fuzz_output.sh \"\$1/no-checkout\" \"\$1/fuzz-output\""
   "fuzz replay command: no folder|\"\$2\"/fuzz/check_replay_command.sh ''"

@@ -2,7 +2,8 @@
 # Checks the application manifest of a Windows build of the program:
 #   check_manifest.sh PROBE PROGRAM RUNNER...
 # wrestool (icoutils) takes it out of PROGRAM: one manifest resource, with
-# the ID Windows reads when it starts a program (1). xmllint reads it as
+# the ID Windows reads when it starts a program (1), UTF-8 text with no NUL
+# byte. xmllint reads it as
 # XML: well-formed; an asm.v1 assembly of manifestVersion 1.0; a trustInfo
 # whose namespace, urn:schemas-microsoft-com:asm.v3, is declared exactly
 # once in the whole manifest, on trustInfo itself (XP rejects a trustInfo
@@ -23,8 +24,16 @@ listing=$(wrestool -l --type=24 "$program") || { echo "FAIL: wrestool cannot rea
 echo "$listing"
 names=$(grep -a -o -- '--name=[^ ]*' <<< "$listing" | tr '\n' ' ')
 [ "$names" = "--name=1 " ] || { echo "FAIL: manifest resources $names, expected one, with the ID 1"; exit 1; }
-manifest=$(wrestool -x --raw --type=24 --name=1 "$program")
-[ -n "$manifest" ] || { echo "FAIL: the manifest resource is empty"; exit 1; }
+# Read as the bytes it is: a manifest in UTF-16, or with NUL bytes after
+# it, is not the UTF-8 text it declares, and $(...) would drop its NULs.
+scratch=$(mktemp -d) || exit 1
+trap 'rm -rf "$scratch"' EXIT
+wrestool -x --raw --type=24 --name=1 "$program" > "$scratch/manifest" ||
+  { echo "FAIL: wrestool cannot take the manifest out of $program"; exit 1; }
+[ -s "$scratch/manifest" ] || { echo "FAIL: the manifest resource is empty"; exit 1; }
+not_text=$(not_text "$scratch/manifest")
+[ -z "$not_text" ] || { echo "FAIL: the manifest is not UTF-8 text ($not_text): '$(visible < "$scratch/manifest")'"; exit 1; }
+manifest=$(cat "$scratch/manifest")
 echo "$manifest"
 xmllint --noout - <<< "$manifest" || { echo "FAIL: the manifest is not well-formed XML"; exit 1; }
 

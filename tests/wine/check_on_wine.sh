@@ -215,28 +215,27 @@ for example in "${examples[@]}"; do
       sed 's/$/\r/' > "$folder/$script"
     # Z: is Wine's drive for the root of the file system.
     windows_folder=Z:${folder//\//\\}
-    # What it prints is read as bytes: where they are not text, that is
-    # said, and no line of them is taken for the one expected. (Once in a
-    # few dozen runs on a busy machine, Wine has failed an example in a way
-    # of its own, printing nothing or ShellExecuteEx's "Internal error": the
-    # case fails, and the Windows presets run it once more, which the end
-    # of make test names.)
+    # What it prints is compared as bytes: cmd and cscript end every line
+    # with CR LF, so a carriage return within a line, a line end missing
+    # or a blank line more is told, and so are bytes that are not text;
+    # both are shown as visible shows them (a CR as ^M, a line's end as $).
+    # (Once in a few dozen runs on a busy machine, Wine has failed an
+    # example in a way of its own, printing nothing or ShellExecuteEx's
+    # "Internal error": the case fails, and the Windows presets run it once
+    # more, which the end of make test names.)
+    printf '%s\r\n' "${wanted//$'\n'/$'\r\n'}" > "$scratch/wanted"
     # shellcheck disable=SC2086 # the command is its words
     (cd "$scratch" &&
        "${runner[@]}" --keep-version $command "$windows_folder\\$script" \
          < /dev/null > "$scratch/stdout" 2> "$scratch/stderr")
+    printed="'$(visible < "$scratch/stdout")'"
     not_text=$(not_text "$scratch/stdout")
-    if [ -n "$not_text" ]; then
-      printed="$(visible < "$scratch/stdout") ($not_text)"
-    else
-      printed=$(tr -d '\r' < "$scratch/stdout")
-    fi
     made_again "$scratch/stderr"
     own_stderr=$(foreign_bytes "$scratch/stderr" "$WINE_OWN_STDERR")
-    if [ "$printed" != "$wanted" ] || [ -n "$own_stderr" ]; then
-      fail "the README's $name, $where, printed ${printed@Q}, expected ${wanted@Q}${own_stderr:+; wrote to stderr: $own_stderr}"
+    if ! cmp -s "$scratch/stdout" "$scratch/wanted" || [ -n "$own_stderr" ]; then
+      fail "the README's $name, $where, printed $printed${not_text:+ ($not_text)}, expected '$(visible < "$scratch/wanted")'${own_stderr:+; wrote to stderr: $own_stderr}"
     else
-      echo "PASS: the README's $name, $where, printed ${printed@Q}"
+      echo "PASS: the README's $name, $where, printed $printed"
     fi
   done
 done

@@ -8,6 +8,7 @@
 # or a file, named with --prefix is refused with a message naming it and
 # left as it was.
 set -u
+[ $# -eq 2 ] || { echo "usage: check_runner_folders.sh FOLDER RUNNER" >&2; exit 2; }
 folder=$1 runner=$2
 here=$(dirname "$(realpath "$0")")
 source "$here/../../tools/wine/wine-env.sh"
