@@ -84,8 +84,12 @@ endif
 endif
 # The git that root's make runs reads the checkout's .git alone, the one
 # seen above: no variable of git's (GIT_DIR, GIT_CONFIG_COUNT...) from the
-# environment reaches it.
+# environment reaches it, and neither the system's configuration nor a
+# global one, which HOME or XDG_CONFIG_HOME name (su without - keeps a
+# person's XDG_CONFIG_HOME): either could name a program for git to run.
 unexport $(filter GIT_%,$(.VARIABLES))
+override export GIT_CONFIG_NOSYSTEM := 1
+override export GIT_CONFIG_GLOBAL := /dev/null
 else
 # A person's checkout holds only the person's files: an older osedition
 # let root make in a person's checkout, and left root's files in build/.

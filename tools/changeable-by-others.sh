@@ -14,12 +14,17 @@
 # repository of a folder above), nor a .git link, nor a .git file
 # (gitdir:, a worktree's or a submodule's), nor alternates
 # (objects/info/alternates: another repository's objects, which git takes
-# for its own), nor a commondir, nor a configuration that includes another
-# file, nor a config.worktree beside it: git would read and run what
-# another user may change there.
+# for its own), nor a commondir, nor a config.worktree beside its
+# configuration, nor a configuration that holds any setting but those a
+# plain clone's holds (the repository's format, its remotes' addresses and
+# fetched refs, its branches' upstreams): a setting may include another
+# file, or name a program for git to run (core.fsmonitor, core.hooksPath),
+# or a work tree elsewhere, which another user may change.
 # --apart NAME: what lies inside FOLDER/NAME, not NAME itself, is looked at
 # last, and said with "NAME: " before it: where nothing else is found, the
-# caller may act on it there alone (make clean empties build/).
+# caller may act on it there alone (make clean empties build/). A link
+# there may lead outside FOLDER (Wine's prefix has links to / and to the
+# home folder), but only to a path that no other user could change.
 # Prints why for the first such path found, or "none" where there is none,
 # and exits 0. Exits 2 where it cannot tell, saying why on stderr: where
 # FOLDER cannot be read, or its path holds a control character (a shell
@@ -130,18 +135,32 @@ check_repository() {
     echo "$git/config.worktree holds settings that git reads beside $git/config, which a plain clone has alone"
     exit 0
   fi
-  # Reading a configuration file runs nothing of it; git is given no
-  # variable of the environment but PATH, none of its own (GIT_DIR...).
-  env -i PATH="$PATH" GIT_CONFIG_NOSYSTEM=1 git config --file "$git/config" --no-includes --name-only \
-    --get-regexp '^include(if\..*)?\.path$' > /dev/null 2>&1
+  # The settings a plain clone's configuration holds, and no others: any
+  # other may name a program that git runs (core.fsmonitor, a hook folder,
+  # a filter), a work tree elsewhere (core.worktree) or a file it reads
+  # (include.path). Reading a configuration file runs nothing of it; git is
+  # given no variable of the environment but PATH, none of its own
+  # (GIT_DIR...), and names each setting, NUL-ended, as section.key, or
+  # section.subsection.key (a remote's or a branch's, whose name may hold
+  # dots).
+  local names name
+  names=$(env -i PATH="$PATH" GIT_CONFIG_NOSYSTEM=1 git config --file "$git/config" --no-includes \
+            --name-only --null --list 2>/dev/null | tr '\0' '\n'; exit "${PIPESTATUS[0]}")
   status=$?
-  case $status in
-    0) echo "$git/config includes another file (include.path or includeIf), which git reads as this repository's"
-       exit 0 ;;
-    1) ;;
-    *) echo "changeable-by-others.sh: git cannot read $git/config (exit status $status)" >&2
-       exit 2 ;;
-  esac
+  if [ "$status" -ne 0 ]; then
+    echo "changeable-by-others.sh: git cannot read $git/config (exit status $status)" >&2
+    exit 2
+  fi
+  while IFS= read -r name; do
+    [[ $name =~ ^core\.(repositoryformatversion|filemode|bare|logallrefupdates|symlinks|ignorecase|precomposeunicode)$ ||
+       $name =~ ^remote\..+\.(url|fetch)$ || $name =~ ^branch\..+\.(remote|merge)$ ]] && continue
+    if [[ $name =~ ^include(if\..*)?\.path$ ]]; then
+      echo "$git/config includes another file (include.path or includeIf), which git reads as this repository's"
+    else
+      echo "$git/config sets ${name//[^[:print:]]/?}, which a plain clone's configuration does not: git may run or read what it names"
+    fi
+    exit 0
+  done <<< "$names"
 }
 
 # check_within FOLDER [PRUNED]: the first path in FOLDER of another user's,
@@ -178,6 +197,35 @@ check_links() {
   done < <(cd -- "$1" && find . "${prune[@]}" -type l -printf '%P\0')
 }
 
+# check_links_leaving FOLDER TOP: the first link in FOLDER to a path
+# outside TOP that another user could change: a file or folder that others
+# may write into, one that check_way refuses, or one that is not there,
+# where the nearest folder above it that is there is so, or is open to
+# others (who could put something in its place). A link to a device, such
+# as Wine's to a serial port, is looked at as far as its way.
+check_links_leaving() {
+  local link target there kind mode verdict
+  while IFS= read -r -d '' link; do
+    target=$(realpath -m -- "$1/$link" && echo .) || exit 2
+    target=${target%$'\n.'}
+    [[ $target != "$2" && $target != "$2"/* ]] || continue
+    there=$target
+    while [ ! -e "$there" ]; do there=${there%/*}; there=${there:-/}; done
+    read -r kind mode < <(stat -c '%F %a' -- "$there") || exit 2
+    if [ "$there" != "$target" ] && (( (8#$mode & 8#022) != 0 )); then
+      verdict="it is not there, and others may write into $there (mode $mode)"
+    elif [[ $kind == directory || $kind == regular* ]] && (( (8#$mode & 8#022) != 0 )); then
+      verdict="others may write into it (mode $mode)"
+    else
+      verdict=$(check_way "$there"; echo none) || exit
+    fi
+    if [ "$verdict" != none ]; then
+      echo "$1/$link is a link to $target, outside $2: $verdict"
+      exit 0
+    fi
+  done < <(cd -- "$1" && find . -type l -printf '%P\0')
+}
+
 whole "$1"
 check_way "$folder"
 [ -n "$within" ] || { echo none; exit 0; }
@@ -186,6 +234,8 @@ check_within "$folder" "$apart"
 check_links "$folder" "$apart"
 if [ -n "$apart" ] && [ -d "$folder/$apart" ] && [ ! -L "$folder/$apart" ]; then
   said=$(check_within "$folder/$apart") || exit
+  [ -z "$said" ] || { echo "$apart: $said"; exit 0; }
+  said=$(check_links_leaving "$folder/$apart" "$folder") || exit
   [ -z "$said" ] || { echo "$apart: $said"; exit 0; }
 fi
 echo none

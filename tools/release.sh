@@ -50,8 +50,11 @@ dist=$(realpath -m -- "$1")
 sign_key=${SIGN_KEY:-} sign_cert=${SIGN_CERT:-}
 password_file=${SIGN_PASSWORD_FILE:-} timestamp_url=${SIGN_TIMESTAMP_URL:-}
 sha256_only=${SIGN_SHA256_ONLY:-}
-# git takes the repository from $top, not from the caller's GIT_ variables.
+# git takes the repository from $top, not from the caller's GIT_ variables;
+# and the commit's own objects, never the replacements that refs/replace/
+# names: BUILDINFO names the commit, whose tree is the one packed.
 while read -r variable; do unset "$variable"; done < <(compgen -e | grep -a '^GIT_' || true)
+export GIT_NO_REPLACE_OBJECTS=1
 
 die() { echo "release: $*" >&2; exit 1; }
 

@@ -13,7 +13,8 @@
 #   of the same version, which it replaces, runs in a hostile environment
 #   (compiler, linker, resource compiler and zip options, an include path,
 #   a time zone, a umask, another git repository) with an untracked stdio.h
-#   that stops any compilation at the top of the tree: it must write the
+#   that stops any compilation at the top of the tree, and a replacement of
+#   its commit (refs/replace/) with another README.md: it must write the
 #   first run's files byte for byte, the zip, SHA256SUMS and BUILDINFO.
 # - The zip must hold LICENSE.txt, README.txt, osedition.exe and
 #   x64/osedition.exe, in that order, each stamped with the commit's time;
@@ -72,6 +73,14 @@ hostile=$scratch/hostile
 mkdir -p "$hostile"
 echo '#error the caller'"'"'s include path reached the build' > "$hostile/stdio.h"
 echo '#error an untracked file reached the build' > "$clone/stdio.h"
+# A replacement of the commit (refs/replace/) whose tree has another
+# README.md: the release is the commit's own, whose name BUILDINFO gives.
+commit=$(own_git -C "$clone" rev-parse HEAD) &&
+  blob=$(echo "not the commit's README" | own_git -C "$clone" hash-object -w --stdin) &&
+  tree=$(own_git -C "$clone" ls-tree HEAD | sed "s/ [0-9a-f]*"$'\t'"README.md\$/ $blob"$'\t'"README.md/" |
+           own_git -C "$clone" mktree) &&
+  replacement=$(own_git -C "$clone" commit-tree -m "not the commit" "$tree") &&
+  own_git -C "$clone" replace "$commit" "$replacement" || exit 1
 (
   umask 077
   CFLAGS=-fno-omit-frame-pointer CXXFLAGS="-fno-omit-frame-pointer -DNDEBUG=0" \
@@ -92,6 +101,7 @@ cat "$scratch/first/$dist_name.log"
   exit 1
 }
 rm "$clone/stdio.h"
+own_git -C "$clone" replace -d "$commit" > /dev/null || exit 1
 for checkout in "$first_clone" "$clone"; do
   [ ! -e "$checkout/ran-a-command" ] || fail "a backtick in DIST ran a command in $checkout"
 done
@@ -242,7 +252,11 @@ echo '*.md export-ignore' > "$attributes"
 expect_refusal "an export attribute of the checkout" no-dist "left a file of"
 own_git -C "$clone" config filter.osedition-test.smudge "sed s/a/b/"
 echo '*.cpp filter=osedition-test' > "$attributes"
-expect_refusal "a filter of the checkout" no-dist "a filter or attribute of this checkout changed them"
+# Root's make refuses the filter's setting before the release looks.
+filter_refusal="a filter or attribute of this checkout changed them"
+[ "$(id -u)" -ne 0 ] ||
+  filter_refusal="sets filter.osedition-test.smudge, which a plain clone's configuration does not"
+expect_refusal "a filter of the checkout" no-dist "$filter_refusal"
 rm "$attributes"
 own_git -C "$clone" config --unset filter.osedition-test.smudge
 

@@ -64,10 +64,11 @@ PROJECT
 PRESETS
 }
 
-# open_in FOLDER...: the folders that others may write into, and the files
-# of another user's, in FOLDERs, FOLDER itself aside.
+# open_in FOLDER...: what others may write into (its group or all, as
+# root's guard reads it: mode /022), and the files of another user's, in
+# FOLDERs, FOLDER itself aside.
 open_in() {
-  find "$@" -mindepth 1 \( ! -type l -perm -0002 -o ! -user "$EUID" \) -printf '%p (%u, mode %m) ' 2>/dev/null
+  find "$@" -mindepth 1 \( ! -type l -perm /022 -o ! -user "$EUID" \) -printf '%p (%u, mode %m) ' 2>/dev/null
 }
 # What the test waits for, with await: the guards' test's checkouts that
 # others may write into, or that hold another user's file, in a scratch

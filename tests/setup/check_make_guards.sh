@@ -226,6 +226,9 @@ cases=(
   "include.path|git config include.path \"\$1/config\"|CHECKOUT/.git/config includes another file"
   "includeIf|git config 'includeIf.gitdir:/.path' \"\$1/config\"|CHECKOUT/.git/config includes another file"
   "config.worktree|git config extensions.worktreeConfig true && git config --worktree include.path \"\$1/config\"|CHECKOUT/.git/config.worktree holds settings that git reads beside CHECKOUT/.git/config"
+  "core.fsmonitor|git config core.fsmonitor \"\$1/hooks/fsmonitor\"|CHECKOUT/.git/config sets core.fsmonitor, which a plain clone's configuration does not"
+  "core.hooksPath|git config core.hooksPath \"\$1/hooks\"|CHECKOUT/.git/config sets core.hookspath, which a plain clone's configuration does not"
+  "core.worktree|git config core.worktree \"\$1\"|CHECKOUT/.git/config sets core.worktree, which a plain clone's configuration does not"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r name making must_say <<< "$case"
@@ -289,20 +292,38 @@ fi
 
 # Root's git reads the checkout's .git alone: no variable of git's in the
 # environment, which would take it to another repository or configuration,
-# reaches what root's make runs; here tools/lint.sh, made to write down its
-# environment.
+# reaches what root's make runs, nor a global configuration that HOME or
+# XDG_CONFIG_HOME name (su without - keeps a person's XDG_CONFIG_HOME),
+# which could name a program for git to run; here tools/lint.sh, made to
+# write down its environment and to list the files as make lint does, in
+# a checkout whose global configurations name a monitor (core.fsmonitor)
+# that notes it ran.
 checkout=$scratch/git-variables
 copy_checkout "$checkout"
+settings=$scratch/someones-settings
+mkdir -p "$settings/git" || exit 1
 # shellcheck disable=SC2016 # for the script written
-printf '#!/bin/bash\nenv > "$(dirname "$0")/../given-environment"\n' > "$checkout/tools/lint.sh" || exit 1
+printf '#!/bin/sh
+touch "$(dirname "$0")/monitor-ran"\n' > "$settings/monitor" &&
+  chmod 755 "$settings/monitor" "$settings" "$settings/git" &&
+  printf '[core]\n\tfsmonitor = %s\n' "$settings/monitor" | tee "$settings/git/config" > "$settings/.gitconfig" ||
+  exit 1
+# shellcheck disable=SC2016 # for the script written
+printf '#!/bin/bash\ncd "$(dirname "$0")/.." && env > given-environment && git ls-files --others\n' \
+  > "$checkout/tools/lint.sh" || exit 1
 said=$("${as_root[@]}" env -C "$checkout" GIT_DIR="$elsewhere" GIT_WORK_TREE="$checkout" \
-  GIT_CONFIG_COUNT=1 GIT_CONFIG_KEY_0=core.fsmonitor GIT_CONFIG_VALUE_0=false make lint 2>&1 < /dev/null)
+  GIT_CONFIG_COUNT=1 GIT_CONFIG_KEY_0=core.fsmonitor GIT_CONFIG_VALUE_0=false \
+  HOME="$settings" XDG_CONFIG_HOME="$settings" make lint 2>&1 < /dev/null)
 if [ ! -f "$checkout/given-environment" ]; then
   fail "root's make lint with git's variables set: tools/lint.sh did not run: $said"
-elif grep -a '^GIT_' "$checkout/given-environment"; then
+elif grep -a -E '^GIT_(DIR|WORK_TREE|CONFIG_COUNT|CONFIG_KEY_0|CONFIG_VALUE_0)=' "$checkout/given-environment"; then
   fail "root's make lint passed the variables above, of git's, to tools/lint.sh"
+elif [ -e "$settings/monitor-ran" ]; then
+  fail "root's make lint: git ran the monitor that a global configuration of HOME's or XDG_CONFIG_HOME's names"
+elif ! grep -a -qx 'Makefile' <<< "$said"; then
+  fail "root's make lint: git did not list the checkout's files: $said"
 else
-  echo "root's make lint passes none of git's variables to what it runs"
+  echo "root's make lint passes none of git's variables to what it runs, and its git reads no global configuration"
 fi
 
 # Root's checkout where others may write into a folder or file of it: they
@@ -327,9 +348,12 @@ done
 # with a link in it; where the tests run as root, a file of nobody's. Root's
 # make stops, naming make clean; make clean empties build/, but for its
 # lock; then root's make goes ahead.
-# the path in build/|its mode, or its owner
-cases=("host/tests/open|777")
+# the path in build/|its mode, its owner, or the path that a link there
+#   leads to, outside the checkout
+cases=("host/tests/open|777" "host|link:$scratch/open-folder")
 [ ${#as_person[@]} -eq 0 ] || cases+=("win32/osedition.exe|nobody")
+mkdir -m 777 "$scratch/open-folder" && chmod 777 "$scratch/open-folder" &&
+  echo keep > "$scratch/open-folder/keep-me" || exit 1
 for case in "${cases[@]}"; do
   IFS='|' read -r inside made <<< "$case"
   checkout=$scratch/inside-build-${inside//\//-}
@@ -338,12 +362,15 @@ for case in "${cases[@]}"; do
   if [ "$made" = nobody ]; then
     touch "$checkout/build/$inside" && chown nobody "$checkout/build/$inside" || exit 1
     why="belongs to nobody"
+  elif [[ $made == link:* ]]; then
+    ln -s "${made#link:}" "$checkout/build/$inside" || exit 1
+    why="is a link to $(realpath "${made#link:}"), outside $(realpath "$checkout"): others may write into it (mode 777)"
   else
     mkdir -m "$made" "$checkout/build/$inside" && chmod "$made" "$checkout/build/$inside" &&
       ln -s / "$checkout/build/$inside/link" || exit 1
     why="may be written into by others (mode $made)"
   fi
-  whole=$(realpath "$checkout/build/$inside")
+  whole=$(realpath "$checkout/build")/$inside
   stops "root's make build where build/$inside $why" \
     "root makes only where no other user can change what it runs, and here, inside build/, $whole $why: make clean empties build/, then make again" \
     "$checkout" "${as_root[@]}" env -C "$checkout" make build
@@ -357,6 +384,8 @@ for case in "${cases[@]}"; do
     goes_ahead "then" "$checkout"
   fi
 done
+[ -f "$scratch/open-folder/keep-me" ] ||
+  fail "root's make clean emptied the folder outside the checkout that a link in build/ led to"
 
 # No verdict of a guard can be given to make, on its command line, in the
 # environment (with make -e) or in MAKEFLAGS: in root's checkout where
