@@ -1,7 +1,8 @@
 # The two commands: `make run` runs the program's main job, `make test` runs
-# every test. Each command first checks that the packages it needs are
-# installed (tools/ensure-packages.sh): as root it installs what is missing
-# with apt-get; a person's command names it, and make deps, and stops.
+# every test. Each command but make clean first checks that the packages it
+# needs are installed (tools/ensure-packages.sh): as root it installs what
+# is missing with apt-get; a person's command names it, and make deps, and
+# stops.
 PRESETS ?= host host-asan fuzz win64 win32
 ALLOW_SKIPS ?= 0
 FUZZ_SECONDS ?= 600
@@ -14,6 +15,9 @@ MAKEFLAGS += --no-print-directory
 override SHELL := /bin/bash
 override .SHELLFLAGS := -pc
 # Nor may a makefile read before this one (MAKEFILES in the environment).
+# (make has read those, and expanded MAKEFLAGS and GNUMAKEFLAGS, with any
+# --eval in them, before it reads this one: what the environment gives
+# make, make runs; see CONTRIBUTING.md, "Who runs what".)
 ifneq ($(origin MAKEFILES),default)
 $(error make reads the makefiles that MAKEFILES names before this one, and they could change what it checks: unset MAKEFILES, then make again)
 endif
