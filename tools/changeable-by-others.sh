@@ -19,7 +19,9 @@
 # plain clone's holds (the repository's format, its remotes' addresses and
 # fetched refs, its branches' upstreams): a setting may include another
 # file, or name a program for git to run (core.fsmonitor, core.hooksPath),
-# or a work tree elsewhere, which another user may change.
+# or a work tree elsewhere, which another user may change; nor a
+# repository within FOLDER (a submodule's .git file, a nested clone),
+# which git may follow.
 # --apart NAME: what lies inside FOLDER/NAME, not NAME itself, is looked at
 # last, and said with "NAME: " before it: where nothing else is found, the
 # caller may act on it there alone (make clean empties build/). A link
@@ -109,10 +111,12 @@ check_way() {
   done
 }
 
-# check_repository FOLDER: how git reaches FOLDER's repository, where
-# FOLDER has one: through a .git folder with nothing that points outside it.
+# check_repository FOLDER [PRUNED]: how git reaches FOLDER's repository:
+# through a .git folder with nothing that points outside it, and no
+# repository within FOLDER but in FOLDER/PRUNED.
 check_repository() {
-  local git=$1/.git pointer status
+  local git=$1/.git pointer status prune=()
+  [ -z "${2:-}" ] || prune=(-path "./$2" -prune -o)
   if [ ! -e "$git" ] && [ ! -L "$git" ]; then
     echo "$1 holds no .git, so git would take the repository of a folder above it, if any: not a clone"
     exit 0
@@ -133,6 +137,14 @@ check_repository() {
   # extensions.worktreeConfig; no plain clone has one.
   if [ -e "$git/config.worktree" ] || [ -L "$git/config.worktree" ]; then
     echo "$git/config.worktree holds settings that git reads beside $git/config, which a plain clone has alone"
+    exit 0
+  fi
+  # No repository within, but in build/ (PRUNED): a submodule's .git file,
+  # or a nested clone's .git, which git would follow from this one.
+  local nested
+  nested=$(cd -- "$1" && find . "${prune[@]}" -path ./.git -prune -o -name .git -printf '%P' -quit) || exit 2
+  if [ -n "$nested" ]; then
+    echo "$1/$nested is the .git of a repository within this one (a submodule's or a nested clone's), which git may follow"
     exit 0
   fi
   # The settings a plain clone's configuration holds, and no others: any
@@ -229,7 +241,7 @@ check_links_leaving() {
 whole "$1"
 check_way "$folder"
 [ -n "$within" ] || { echo none; exit 0; }
-check_repository "$folder"
+check_repository "$folder" "$apart"
 check_within "$folder" "$apart"
 check_links "$folder" "$apart"
 if [ -n "$apart" ] && [ -d "$folder/$apart" ] && [ ! -L "$folder/$apart" ]; then

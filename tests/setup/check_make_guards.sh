@@ -229,6 +229,7 @@ cases=(
   "core.fsmonitor|git config core.fsmonitor \"\$1/hooks/fsmonitor\"|CHECKOUT/.git/config sets core.fsmonitor, which a plain clone's configuration does not"
   "core.hooksPath|git config core.hooksPath \"\$1/hooks\"|CHECKOUT/.git/config sets core.hookspath, which a plain clone's configuration does not"
   "core.worktree|git config core.worktree \"\$1\"|CHECKOUT/.git/config sets core.worktree, which a plain clone's configuration does not"
+  "a repository within|mkdir -p tools/sub && echo \"gitdir: \$1\" > tools/sub/.git|CHECKOUT/tools/sub/.git is the .git of a repository within this one"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r name making must_say <<< "$case"
