@@ -111,12 +111,10 @@ check_way() {
   done
 }
 
-# check_repository FOLDER [PRUNED]: how git reaches FOLDER's repository:
-# through a .git folder with nothing that points outside it, and no
-# repository within FOLDER but in FOLDER/PRUNED.
+# check_repository FOLDER: how git reaches FOLDER's repository: through a
+# .git folder with nothing that points outside it.
 check_repository() {
-  local git=$1/.git pointer status prune=()
-  [ -z "${2:-}" ] || prune=(-path "./$2" -prune -o)
+  local git=$1/.git pointer status
   if [ ! -e "$git" ] && [ ! -L "$git" ]; then
     echo "$1 holds no .git, so git would take the repository of a folder above it, if any: not a clone"
     exit 0
@@ -137,14 +135,6 @@ check_repository() {
   # extensions.worktreeConfig; no plain clone has one.
   if [ -e "$git/config.worktree" ] || [ -L "$git/config.worktree" ]; then
     echo "$git/config.worktree holds settings that git reads beside $git/config, which a plain clone has alone"
-    exit 0
-  fi
-  # No repository within, but in build/ (PRUNED): a submodule's .git file,
-  # or a nested clone's .git, which git would follow from this one.
-  local nested
-  nested=$(cd -- "$1" && find . "${prune[@]}" -path ./.git -prune -o -name .git -printf '%P' -quit) || exit 2
-  if [ -n "$nested" ]; then
-    echo "$1/$nested is the .git of a repository within this one (a submodule's or a nested clone's), which git may follow"
     exit 0
   fi
   # The settings a plain clone's configuration holds, and no others: any
@@ -238,12 +228,25 @@ check_links_leaving() {
   done < <(cd -- "$1" && find . -type l -printf '%P\0')
 }
 
+# check_nested FOLDER [PRUNED]: the first repository within FOLDER's, what
+# lies in FOLDER/PRUNED aside: a submodule's .git file, or a nested
+# clone's .git, which git would follow from FOLDER's. (Looked at once every
+# file is seen to be this user's, and so readable.)
+check_nested() {
+  local prune=() nested
+  [ -z "${2:-}" ] || prune=(-path "./$2" -prune -o)
+  nested=$(cd -- "$1" && find . "${prune[@]}" -path ./.git -prune -o -name .git -printf '%P' -quit) || exit 2
+  [ -z "$nested" ] ||
+    { echo "$1/$nested is the .git of a repository within this one (a submodule's or a nested clone's), which git may follow"; exit 0; }
+}
+
 whole "$1"
 check_way "$folder"
 [ -n "$within" ] || { echo none; exit 0; }
-check_repository "$folder" "$apart"
+check_repository "$folder"
 check_within "$folder" "$apart"
 check_links "$folder" "$apart"
+check_nested "$folder" "$apart"
 if [ -n "$apart" ] && [ -d "$folder/$apart" ] && [ ! -L "$folder/$apart" ]; then
   said=$(check_within "$folder/$apart") || exit
   [ -z "$said" ] || { echo "$apart: $said"; exit 0; }
