@@ -19,9 +19,9 @@
 # plain clone's holds (the repository's format, its remotes' addresses and
 # fetched refs, its branches' upstreams): a setting may include another
 # file, or name a program for git to run (core.fsmonitor, core.hooksPath),
-# or a work tree elsewhere, which another user may change; nor a
-# repository within FOLDER (a submodule's .git file, a nested clone),
-# which git may follow.
+# or a work tree elsewhere, which another user may change; nor a .git
+# within FOLDER (a submodule's .git file, a nested clone's), which git may
+# follow.
 # --apart NAME: what lies inside FOLDER/NAME, not NAME itself, is looked at
 # last, and said with "NAME: " before it: where nothing else is found, the
 # caller may act on it there alone (make clean empties build/). A link
@@ -137,10 +137,13 @@ check_repository() {
     echo "$git/config.worktree holds settings that git reads beside $git/config, which a plain clone has alone"
     exit 0
   fi
-  # The settings a plain clone's configuration holds, and no others: any
-  # other may name a program that git runs (core.fsmonitor, a hook folder,
-  # a filter), a work tree elsewhere (core.worktree) or a file it reads
-  # (include.path). Reading a configuration file runs nothing of it; git is
+  # The settings a plain clone's configuration holds (its format, its
+  # object format, its remotes' addresses, fetched refs and tags, its
+  # branches' upstreams), and those that name nothing, as a container's
+  # root may set them (who commits, how pull merges, gc.auto), and no
+  # others: any other may name a program that git runs (core.fsmonitor, a
+  # hook folder, a filter), a work tree elsewhere (core.worktree) or a file
+  # it reads (include.path). Reading a configuration file runs nothing of it; git is
   # given no variable of the environment but PATH, none of its own
   # (GIT_DIR...), and names each setting, NUL-ended, as section.key, or
   # section.subsection.key (a remote's or a branch's, whose name may hold
@@ -154,8 +157,11 @@ check_repository() {
     exit 2
   fi
   while IFS= read -r name; do
-    [[ $name =~ ^core\.(repositoryformatversion|filemode|bare|logallrefupdates|symlinks|ignorecase|precomposeunicode)$ ||
-       $name =~ ^remote\..+\.(url|fetch)$ || $name =~ ^branch\..+\.(remote|merge)$ ]] && continue
+    [[ -z $name ||
+       $name =~ ^core\.(repositoryformatversion|filemode|bare|logallrefupdates|symlinks|ignorecase|precomposeunicode)$ ||
+       $name =~ ^extensions\.objectformat$ || $name =~ ^remote\..+\.(url|fetch|tagopt)$ ||
+       $name =~ ^branch\..+\.(remote|merge)$ || $name =~ ^(user\.(name|email)|pull\.(rebase|ff)|gc\.auto)$ ]] &&
+      continue
     if [[ $name =~ ^include(if\..*)?\.path$ ]]; then
       echo "$git/config includes another file (include.path or includeIf), which git reads as this repository's"
     else
@@ -200,23 +206,37 @@ check_links() {
 }
 
 # check_links_leaving FOLDER TOP: the first link in FOLDER to a path
-# outside TOP that another user could change: a file or folder that others
-# may write into, one that check_way refuses, or one that is not there,
-# where the nearest folder above it that is there is so, or is open to
-# others (who could put something in its place). A link to a device, such
-# as Wine's to a serial port, is looked at as far as its way.
+# outside TOP that another user could change, rename or replace: one that
+# leads there through another link (whose owner could point it elsewhere),
+# one that others may write into, one that check_way refuses, or one that
+# is not there, where the nearest folder above it that is there is open to
+# others (who could put something in its place) or refused so. A device,
+# such as the serial port that Wine's prefix links to, is no file that
+# anyone writes: a link to one is let be. What lies within a folder that a
+# link leads to is not looked at: Wine's drive Z: leads to /.
 check_links_leaving() {
-  local link target there kind mode verdict
+  local link to target there kind mode verdict
   while IFS= read -r -d '' link; do
-    target=$(realpath -m -- "$1/$link" && echo .) || exit 2
+    to=$(readlink -- "$1/$link" && echo .) || exit 2
+    to=${to%$'\n.'}
+    [[ $to == /* ]] || to=$1/$link/../$to
+    # The path the link names, its . and .. taken as written.
+    target=$(realpath -m -s -- "$to" && echo .) || exit 2
     target=${target%$'\n.'}
     [[ $target != "$2" && $target != "$2"/* ]] || continue
+    there=$(realpath -m -- "$target" && echo .) || exit 2
+    if [ "${there%$'\n.'}" != "$target" ]; then
+      echo "$1/$link is a link to $target, outside $2, which leads on through another link, to ${there%$'\n.'}"
+      exit 0
+    fi
     there=$target
     while [ ! -e "$there" ]; do there=${there%/*}; there=${there:-/}; done
-    read -r kind mode < <(stat -c '%F %a' -- "$there") || exit 2
+    read -r mode kind < <(stat -c '%a %F' -- "$there") || exit 2
     if [ "$there" != "$target" ] && (( (8#$mode & 8#022) != 0 )); then
       verdict="it is not there, and others may write into $there (mode $mode)"
-    elif [[ $kind == directory || $kind == regular* ]] && (( (8#$mode & 8#022) != 0 )); then
+    elif [[ $kind == "character special file" || $kind == "block special file" ]]; then
+      continue
+    elif (( (8#$mode & 8#022) != 0 )); then
       verdict="others may write into it (mode $mode)"
     else
       verdict=$(check_way "$there"; echo none) || exit
@@ -228,14 +248,15 @@ check_links_leaving() {
   done < <(cd -- "$1" && find . -type l -printf '%P\0')
 }
 
-# check_nested FOLDER [PRUNED]: the first repository within FOLDER's, what
-# lies in FOLDER/PRUNED aside: a submodule's .git file, or a nested
-# clone's .git, which git would follow from FOLDER's. (Looked at once every
-# file is seen to be this user's, and so readable.)
+# check_nested FOLDER [PRUNED]: the first .git within FOLDER but its own,
+# in any case (a file system may ignore it), what lies in FOLDER/PRUNED
+# aside: a submodule's .git file, or a nested clone's .git, which git would
+# follow from FOLDER's. (Looked at once every file is seen to be this
+# user's, and so readable.)
 check_nested() {
   local prune=() nested
   [ -z "${2:-}" ] || prune=(-path "./$2" -prune -o)
-  nested=$(cd -- "$1" && find . "${prune[@]}" -path ./.git -prune -o -name .git -printf '%P' -quit) || exit 2
+  nested=$(cd -- "$1" && find . "${prune[@]}" -path ./.git -prune -o -iname .git -printf '%P' -quit) || exit 2
   [ -z "$nested" ] ||
     { echo "$1/$nested is the .git of a repository within this one (a submodule's or a nested clone's), which git may follow"; exit 0; }
 }

@@ -26,8 +26,7 @@ names=$(grep -a -o -- '--name=[^ ]*' <<< "$listing" | tr '\n' ' ')
 [ "$names" = "--name=1 " ] || { echo "FAIL: manifest resources $names, expected one, with the ID 1"; exit 1; }
 # Read as the bytes it is: a manifest in UTF-16, or with NUL bytes after
 # it, is not the UTF-8 text it declares, and $(...) would drop its NULs.
-scratch=$(mktemp -d) || exit 1
-trap 'rm -rf "$scratch"' EXIT
+make_scratch "${TMPDIR:-/tmp}"
 wrestool -x --raw --type=24 --name=1 "$program" > "$scratch/manifest" ||
   { echo "FAIL: wrestool cannot take the manifest out of $program"; exit 1; }
 [ -s "$scratch/manifest" ] || { echo "FAIL: the manifest resource is empty"; exit 1; }

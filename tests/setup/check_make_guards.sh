@@ -262,6 +262,32 @@ goes_ahead() {
     echo "$1: root's make clean goes ahead"
   fi
 }
+# Links in build/ to what no other user can change, as the Wine prefix's
+# (to /, to root's home folder, to a serial port), and to a file of root's,
+# leave a plain clone so. Where the tests run as root, a link to a port
+# that is not there, in /dev, too; in a user namespace, /dev's owner
+# cannot be told.
+checkout=$scratch/links-as-wine-makes
+copy_checkout "$checkout"
+prefix=$checkout/build/wine-prefix
+mkdir -p "$prefix/dosdevices" "$prefix/drive_c/users/root" "$scratch/roots-home" &&
+  echo "root's" > "$scratch/roots-file" &&
+  ln -s / "$prefix/dosdevices/z:" && ln -s ../drive_c "$prefix/dosdevices/c:" &&
+  ln -s /dev/null "$prefix/dosdevices/com1" &&
+  ln -s "$scratch/roots-home" "$prefix/drive_c/users/root/Desktop" &&
+  ln -s "$scratch/roots-file" "$prefix/drive_c/users/root/notes" || exit 1
+[ ${#as_person[@]} -eq 0 ] || ln -s /dev/no-such-port "$prefix/dosdevices/com2" || exit 1
+goes_ahead "a clone whose build/ holds links to what no other user can change" "$checkout"
+
+# A clone's settings that name nothing (its tags not fetched, who commits,
+# how pull merges) leave it a plain clone.
+checkout=$scratch/git-settings-that-name-nothing
+copy_checkout "$checkout"
+{ git_here -C "$checkout" config remote.origin.url "$elsewhere" &&
+    git_here -C "$checkout" config remote.origin.tagopt --no-tags &&
+    git_here -C "$checkout" config user.email root@invalid &&
+    git_here -C "$checkout" config pull.rebase false; } || exit 1
+goes_ahead "a clone whose settings name nothing" "$checkout"
 for clone in --local --no-local; do
   "${as_root[@]}" env GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null \
     git clone -q "$clone" "$source_repository" "$scratch/clone$clone" || exit 1
@@ -295,10 +321,12 @@ fi
 # environment, which would take it to another repository or configuration,
 # reaches what root's make runs, nor a global configuration that HOME or
 # XDG_CONFIG_HOME name (su without - keeps a person's XDG_CONFIG_HOME),
-# which could name a program for git to run; here tools/lint.sh, made to
-# write down its environment and to list the files as make lint does, in
-# a checkout whose global configurations name a monitor (core.fsmonitor)
-# that notes it ran.
+# which could name a program for git to run, nor the ignore file that
+# XDG_CONFIG_HOME holds, which would hide a script from make lint; here
+# tools/lint.sh, made to write down its environment and to list the files
+# as make lint does, where the global configurations name a monitor
+# (core.fsmonitor) that notes it ran, and the ignore file names the
+# Makefile.
 checkout=$scratch/git-variables
 copy_checkout "$checkout"
 settings=$scratch/someones-settings
@@ -307,10 +335,10 @@ mkdir -p "$settings/git" || exit 1
 printf '#!/bin/sh
 touch "$(dirname "$0")/monitor-ran"\n' > "$settings/monitor" &&
   chmod 755 "$settings/monitor" "$settings" "$settings/git" &&
-  printf '[core]\n\tfsmonitor = %s\n' "$settings/monitor" | tee "$settings/git/config" > "$settings/.gitconfig" ||
-  exit 1
+  printf '[core]\n\tfsmonitor = %s\n' "$settings/monitor" | tee "$settings/git/config" > "$settings/.gitconfig" &&
+  echo Makefile > "$settings/git/ignore" || exit 1
 # shellcheck disable=SC2016 # for the script written
-printf '#!/bin/bash\ncd "$(dirname "$0")/.." && env > given-environment && git ls-files --others\n' \
+printf '#!/bin/bash\ncd "$(dirname "$0")/.." && env > given-environment && git ls-files --others --exclude-standard\n' \
   > "$checkout/tools/lint.sh" || exit 1
 said=$("${as_root[@]}" env -C "$checkout" GIT_DIR="$elsewhere" GIT_WORK_TREE="$checkout" \
   GIT_CONFIG_COUNT=1 GIT_CONFIG_KEY_0=core.fsmonitor GIT_CONFIG_VALUE_0=false \
@@ -322,7 +350,7 @@ elif grep -a -E '^GIT_(DIR|WORK_TREE|CONFIG_COUNT|CONFIG_KEY_0|CONFIG_VALUE_0)='
 elif [ -e "$settings/monitor-ran" ]; then
   fail "root's make lint: git ran the monitor that a global configuration of HOME's or XDG_CONFIG_HOME's names"
 elif ! grep -a -qx 'Makefile' <<< "$said"; then
-  fail "root's make lint: git did not list the checkout's files: $said"
+  fail "root's make lint: git did not list the checkout's Makefile (hidden by XDG_CONFIG_HOME's ignore file?): $said"
 else
   echo "root's make lint passes none of git's variables to what it runs, and its git reads no global configuration"
 fi
@@ -351,10 +379,10 @@ done
 # lock; then root's make goes ahead.
 # the path in build/|its mode, its owner, or the path that a link there
 #   leads to, outside the checkout
-cases=("host/tests/open|777" "host|link:$scratch/open-folder")
+cases=("host/tests/open|777" "host|link:$scratch/open-folder" "host/tests/through|link:$scratch/a-link/etc")
 [ ${#as_person[@]} -eq 0 ] || cases+=("win32/osedition.exe|nobody")
 mkdir -m 777 "$scratch/open-folder" && chmod 777 "$scratch/open-folder" &&
-  echo keep > "$scratch/open-folder/keep-me" || exit 1
+  echo keep > "$scratch/open-folder/keep-me" && ln -s / "$scratch/a-link" || exit 1
 for case in "${cases[@]}"; do
   IFS='|' read -r inside made <<< "$case"
   checkout=$scratch/inside-build-${inside//\//-}
@@ -363,6 +391,9 @@ for case in "${cases[@]}"; do
   if [ "$made" = nobody ]; then
     touch "$checkout/build/$inside" && chown nobody "$checkout/build/$inside" || exit 1
     why="belongs to nobody"
+  elif [[ $made == link:*/a-link/etc ]]; then
+    ln -s "${made#link:}" "$checkout/build/$inside" || exit 1
+    why="is a link to ${made#link:}, outside $(realpath "$checkout"), which leads on through another link, to /etc"
   elif [[ $made == link:* ]]; then
     ln -s "${made#link:}" "$checkout/build/$inside" || exit 1
     why="is a link to $(realpath "${made#link:}"), outside $(realpath "$checkout"): others may write into it (mode 777)"

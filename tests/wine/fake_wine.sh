@@ -13,7 +13,8 @@
 # FAKE_EXAMPLE_IN_A_BLOCK_OUTPUT, where set, for the one pasted into a
 # block, in-a-block.bat), FAKE_EXAMPLE_UNUSABLE_OUTPUT where an empty one
 # is, which cannot run, and FAKE_EXAMPLE_MISSING_OUTPUT where none is,
-# each with printf's escapes (%b), every line ended with CR LF; but FAKE_EXAMPLE_FIRST_OUTPUT, nothing by
+# each with printf's escapes (%b), every line ended with CR LF (LF alone
+# with FAKE_EXAMPLE_ENDS=lf); but FAKE_EXAMPLE_FIRST_OUTPUT, nothing by
 # default, in the first FAKE_EXAMPLE_FIRST_RUNS of them (counted in the
 # file fake-example-runs of the folder it runs in): Wine's scripting host
 # has once printed nothing.
@@ -47,8 +48,13 @@ if [ "$sets" -eq 0 ]; then
       else
         output=${FAKE_EXAMPLE_MISSING_OUTPUT:-}
       fi
-      # As cmd and cscript end their lines: CR LF.
-      [ -z "$output" ] || printf '%b\n' "$output" | sed 's/$/\r/' ;;
+      # As cmd and cscript end their lines, CR LF; with FAKE_EXAMPLE_ENDS=lf,
+      # LF alone.
+      if [ -n "$output" ] && [ "${FAKE_EXAMPLE_ENDS:-crlf}" = lf ]; then
+        printf '%b\n' "$output"
+      elif [ -n "$output" ]; then
+        printf '%b\n' "$output" | sed 's/$/\r/'
+      fi ;;
     *) printf '%s' "${FAKE_PROGRAM_OUTPUT:-}" 2>/dev/null
        printf '%b' "${FAKE_PROGRAM_STDERR:-}" >&2 ;;
   esac
