@@ -89,11 +89,9 @@ endif
 # The git that root's make runs reads the checkout's .git alone, the one
 # seen above: no variable of git's (GIT_DIR, GIT_CONFIG_COUNT...) from the
 # environment reaches it, and neither the system's configuration nor a
-# global one, which HOME or XDG_CONFIG_HOME name: either could name a
-# program for git to run. Nor does XDG_CONFIG_HOME reach what root's make
-# runs (su without - keeps a person's): git takes its ignore and
-# attributes files from there, which could hide a script from make lint.
-unexport $(filter GIT_%,$(.VARIABLES)) XDG_CONFIG_HOME
+# global one, which HOME or XDG_CONFIG_HOME name (su without - keeps a
+# person's XDG_CONFIG_HOME): either could name a program for git to run.
+unexport $(filter GIT_%,$(.VARIABLES))
 override export GIT_CONFIG_NOSYSTEM := 1
 override export GIT_CONFIG_GLOBAL := /dev/null
 else

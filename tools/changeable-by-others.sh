@@ -16,17 +16,21 @@
 # (objects/info/alternates: another repository's objects, which git takes
 # for its own), nor a commondir, nor a config.worktree beside its
 # configuration, nor a configuration that holds any setting but those a
-# plain clone's holds (the repository's format, its remotes' addresses and
-# fetched refs, its branches' upstreams): a setting may include another
-# file, or name a program for git to run (core.fsmonitor, core.hooksPath),
-# or a work tree elsewhere, which another user may change; nor a .git
+# plain clone's holds (the repository's format, its remotes' addresses,
+# fetched refs and tags, its branches' upstreams) and a few that name
+# nothing (who commits, how pull merges, gc.auto): a setting may include
+# another file, or name a program for git to run (core.fsmonitor,
+# core.hooksPath), or a work tree elsewhere, which another user may
+# change; nor a .git
 # within FOLDER (a submodule's .git file, a nested clone's), which git may
 # follow.
 # --apart NAME: what lies inside FOLDER/NAME, not NAME itself, is looked at
 # last, and said with "NAME: " before it: where nothing else is found, the
 # caller may act on it there alone (make clean empties build/). A link
 # there may lead outside FOLDER (Wine's prefix has links to / and to the
-# home folder), but only to a path that no other user could change.
+# home folder), but only where no other user could change what it leads
+# to, nor anything on its way there (see reaches); one whose owner cannot
+# be told is said so there, as one that another user could change.
 # Prints why for the first such path found, or "none" where there is none,
 # and exits 0. Exits 2 where it cannot tell, saying why on stderr: where
 # FOLDER cannot be read, or its path holds a control character (a shell
@@ -205,46 +209,87 @@ check_links() {
   done < <(cd -- "$1" && find . "${prune[@]}" -type l -printf '%P\0')
 }
 
-# check_links_leaving FOLDER TOP: the first link in FOLDER to a path
-# outside TOP that another user could change, rename or replace: one that
-# leads there through another link (whose owner could point it elsewhere),
-# one that others may write into, one that check_way refuses, or one that
-# is not there, where the nearest folder above it that is there is open to
-# others (who could put something in its place) or refused so. A device,
-# such as the serial port that Wine's prefix links to, is no file that
-# anyone writes: a link to one is let be. What lies within a folder that a
-# link leads to is not looked at: Wine's drive Z: leads to /.
-check_links_leaving() {
-  local link to target there kind mode verdict
-  while IFS= read -r -d '' link; do
-    to=$(readlink -- "$1/$link" && echo .) || exit 2
-    to=${to%$'\n.'}
-    [[ $to == /* ]] || to=$1/$link/../$to
-    # The path the link names, its . and .. taken as written.
-    target=$(realpath -m -s -- "$to" && echo .) || exit 2
-    target=${target%$'\n.'}
-    [[ $target != "$2" && $target != "$2"/* ]] || continue
-    there=$(realpath -m -- "$target" && echo .) || exit 2
-    if [ "${there%$'\n.'}" != "$target" ]; then
-      echo "$1/$link is a link to $target, outside $2, which leads on through another link, to ${there%$'\n.'}"
-      exit 0
+# reaches PATH: why another user could change what PATH leads to, or
+# "none". PATH is walked from /, a part at a time, as the kernel walks it,
+# each link on the way followed (40 at most): each folder walked through,
+# each link followed and what PATH leads to must be this user's or the
+# system's, in a folder that others may not write into, or that is sticky
+# (only an entry's owner may rename it there). What PATH leads to may be
+# written into by no other user, a device aside (the serial port that
+# Wine's prefix links to: no one writes it as a file); where it is not
+# there, nor may the nearest folder that is, sticky or not (anyone may put
+# a name into /tmp). What lies within a folder it leads to is not looked
+# at: Wine's drive Z: leads to /. Exits 2 where an owner cannot be told.
+reaches() {
+  local folder=/ folder_mode part next owner mode name kind text hops=0 parts more
+  read -r mode kind < <(stat -c '%a %F' -- /) || exit 2
+  folder_mode=$mode
+  readarray -d / -t parts < <(printf '%s' "$1")
+  while [ ${#parts[@]} -gt 0 ]; do
+    part=${parts[0]}
+    parts=("${parts[@]:1}")
+    case $part in
+      "" | .) continue ;;
+      ..)
+        folder=${folder%/*}
+        folder=${folder:-/}
+        read -r folder_mode < <(stat -c %a -- "$folder") || exit 2
+        continue ;;
+    esac
+    next=${folder%/}/$part
+    if [ ! -e "$next" ] && [ ! -L "$next" ]; then
+      if (( (8#$folder_mode & 8#022) != 0 )); then
+        echo "$next is not there, and others may write into $folder (mode $folder_mode)"
+      else
+        echo none
+      fi
+      return 0
     fi
-    there=$target
-    while [ ! -e "$there" ]; do there=${there%/*}; there=${there:-/}; done
-    read -r mode kind < <(stat -c '%a %F' -- "$there") || exit 2
-    if [ "$there" != "$target" ] && (( (8#$mode & 8#022) != 0 )); then
-      verdict="it is not there, and others may write into $there (mode $mode)"
-    elif [[ $kind == "character special file" || $kind == "block special file" ]]; then
+    read -r owner mode name kind < <(stat -c '%u %a %U %F' -- "$next") || exit 2
+    [ "$owner" != "$unknown" ] || unknown_owner "$next"
+    if [ "$owner" != "$EUID" ] && [ "$owner" != "$system" ]; then
+      echo "$next belongs to $name"
+      return 0
+    fi
+    if (( (8#$folder_mode & 8#022) != 0 && (8#$folder_mode & 8#1000) == 0 )); then
+      echo "$next sits in $folder, which others may write into (mode $folder_mode)"
+      return 0
+    fi
+    if [ "$kind" = "symbolic link" ]; then
+      hops=$((hops + 1))
+      [ "$hops" -le 40 ] || { echo "$1 leads through more than 40 links"; return 0; }
+      text=$(readlink -- "$next" && echo .) || exit 2
+      text=${text%$'\n.'}
+      readarray -d / -t more < <(printf '%s' "$text")
+      parts=("${more[@]}" "${parts[@]}")
+      if [[ $text == /* ]]; then
+        folder=/
+        read -r folder_mode < <(stat -c %a -- /) || exit 2
+      fi
       continue
-    elif (( (8#$mode & 8#022) != 0 )); then
-      verdict="others may write into it (mode $mode)"
-    else
-      verdict=$(check_way "$there"; echo none) || exit
     fi
-    if [ "$verdict" != none ]; then
-      echo "$1/$link is a link to $target, outside $2: $verdict"
-      exit 0
-    fi
+    folder=$next folder_mode=$mode
+  done
+  read -r mode kind < <(stat -c '%a %F' -- "$folder") || exit 2
+  if [[ $kind != "character special file" && $kind != "block special file" ]] &&
+     (( (8#$mode & 8#022) != 0 )); then
+    echo "$folder, where it leads, may be written into by others (mode $mode)"
+  else
+    echo none
+  fi
+}
+
+# check_links_reach FOLDER: the first link in FOLDER by which another user
+# could change what it leads to (see reaches): one whose owner cannot be
+# told too.
+check_links_reach() {
+  local link verdict
+  while IFS= read -r -d '' link; do
+    verdict=$(reaches "$1/$link" 2>&1)
+    [ "$verdict" != none ] || continue
+    [ -n "$verdict" ] || verdict="it cannot be followed"
+    echo "$1/$link is a link, and on its way ${verdict#changeable-by-others.sh: }"
+    exit 0
   done < <(cd -- "$1" && find . -type l -printf '%P\0')
 }
 
@@ -271,7 +316,7 @@ check_nested "$folder" "$apart"
 if [ -n "$apart" ] && [ -d "$folder/$apart" ] && [ ! -L "$folder/$apart" ]; then
   said=$(check_within "$folder/$apart") || exit
   [ -z "$said" ] || { echo "$apart: $said"; exit 0; }
-  said=$(check_links_leaving "$folder/$apart" "$folder") || exit
+  said=$(check_links_reach "$folder/$apart") || exit
   [ -z "$said" ] || { echo "$apart: $said"; exit 0; }
 fi
 echo none

@@ -14,7 +14,10 @@
 set -u
 cd "$(dirname "$0")/.." || exit 1
 
-mapfile -d '' files < <(git ls-files -z --cached --others --exclude-standard --deduplicate)
+# Ignored by the project's own rules alone (.gitignore, .git/info/exclude):
+# not by a global ignore file of whoever runs it, which could hide a script.
+mapfile -d '' files < <(git -c core.excludesFile=/dev/null ls-files -z --cached --others \
+                          --exclude-standard --deduplicate)
 wait $! || { echo "lint: git cannot list the files of $PWD"; exit 1; }
 
 # program_of LINE: sets program to the name of what the #! line LINE runs,

@@ -15,6 +15,8 @@
 #   tracked or not yet added.
 # - Where shellcheck is absent, or dies, or where the folder is no
 #   git checkout, it fails, saying so, and names no script.
+# - It runs where HOME and XDG_CONFIG_HOME hold git's global ignore files,
+#   which name every folder of the scripts: no script is hidden by them.
 # It works in a scratch folder of its own inside FOLDER.
 set -u
 source_dir=$1
@@ -43,6 +45,12 @@ printf '#!/usr/bin/env -S PYTHONPATH=ci python3\n%s\n' "$bad_loop" > "$base/ci/s
 printf '#!/bin/bash\n%s\n' "$bad_loop" > "$base/build/ignored.sh"
 echo /build/ > "$base/.gitignore"
 git_here -C "$base" init -q && git_here -C "$base" add -A || exit 1
+
+# Global ignore files of git's, as a person's HOME and XDG_CONFIG_HOME
+# hold them, that would hide every script.
+someones=$scratch/someones-home
+mkdir -p "$someones/.config/git" || exit 1
+printf '%s\n' tools/ ci/ '*.sh' > "$someones/.config/git/ignore"
 
 # PATH without shellcheck, and PATH with a shellcheck that dies as it
 # starts.
@@ -111,7 +119,8 @@ for case in "${cases[@]}"; do
     dying) search=$dying:$PATH ;;
     *) search=$PATH ;;
   esac
-  said=$(PATH=$search "$checkout/tools/lint-scripts.sh" 2>&1 < /dev/null)
+  said=$(PATH=$search HOME=$someones XDG_CONFIG_HOME=$someones/.config \
+           "$checkout/tools/lint-scripts.sh" 2>&1 < /dev/null)
   got=$?
   missing=$(tr ';' '\n' <<< "$must_say" | while IFS= read -r line; do
               grep -a -qF -- "$line" <<< "$said" || echo "'$line'"

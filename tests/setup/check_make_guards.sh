@@ -230,6 +230,7 @@ cases=(
   "core.hooksPath|git config core.hooksPath \"\$1/hooks\"|CHECKOUT/.git/config sets core.hookspath, which a plain clone's configuration does not"
   "core.worktree|git config core.worktree \"\$1\"|CHECKOUT/.git/config sets core.worktree, which a plain clone's configuration does not"
   "a repository within|mkdir -p tools/sub && echo \"gitdir: \$1\" > tools/sub/.git|CHECKOUT/tools/sub/.git is the .git of a repository within this one"
+  "a repository within, its .git in capitals|mkdir -p tools/sub && echo \"gitdir: \$1\" > tools/sub/.GIT|CHECKOUT/tools/sub/.GIT is the .git of a repository within this one"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r name making must_say <<< "$case"
@@ -263,21 +264,30 @@ goes_ahead() {
   fi
 }
 # Links in build/ to what no other user can change, as the Wine prefix's
-# (to /, to root's home folder, to a serial port), and to a file of root's,
-# leave a plain clone so. Where the tests run as root, a link to a port
-# that is not there, in /dev, too; in a user namespace, /dev's owner
-# cannot be told.
+# (to /, to root's home folder, to a serial port), to a file of root's, and
+# through a link of root's (as /root may be one), leave a plain clone so:
+# the guard itself says none, as make clean, which goes ahead for a
+# finding inside build/ too, could not show. Where the tests run as root,
+# links to ports in /dev too, one of them not there; in a user namespace,
+# /dev's owner cannot be told.
 checkout=$scratch/links-as-wine-makes
 copy_checkout "$checkout"
 prefix=$checkout/build/wine-prefix
 mkdir -p "$prefix/dosdevices" "$prefix/drive_c/users/root" "$scratch/roots-home" &&
   echo "root's" > "$scratch/roots-file" &&
   ln -s / "$prefix/dosdevices/z:" && ln -s ../drive_c "$prefix/dosdevices/c:" &&
-  ln -s /dev/null "$prefix/dosdevices/com1" &&
-  ln -s "$scratch/roots-home" "$prefix/drive_c/users/root/Desktop" &&
+  ln -s roots-home "$scratch/roots-home-link" &&
+  ln -s "$scratch/roots-home-link" "$prefix/drive_c/users/root/Desktop" &&
   ln -s "$scratch/roots-file" "$prefix/drive_c/users/root/notes" || exit 1
-[ ${#as_person[@]} -eq 0 ] || ln -s /dev/no-such-port "$prefix/dosdevices/com2" || exit 1
-goes_ahead "a clone whose build/ holds links to what no other user can change" "$checkout"
+if [ ${#as_person[@]} -ne 0 ]; then
+  ln -s /dev/null "$prefix/dosdevices/com1" && ln -s /dev/no-such-port "$prefix/dosdevices/com2" || exit 1
+fi
+said=$("${as_root[@]}" bash -p "$checkout/tools/changeable-by-others.sh" --within "$checkout" --apart build 2>&1)
+if [ "$said" != none ]; then
+  fail "the guard in a clone whose build/ holds links to what no other user can change: $said"
+else
+  echo "the guard in a clone whose build/ holds links to what no other user can change: none"
+fi
 
 # A clone's settings that name nothing (its tags not fetched, who commits,
 # how pull merges) leave it a plain clone.
@@ -285,8 +295,11 @@ checkout=$scratch/git-settings-that-name-nothing
 copy_checkout "$checkout"
 { git_here -C "$checkout" config remote.origin.url "$elsewhere" &&
     git_here -C "$checkout" config remote.origin.tagopt --no-tags &&
+    git_here -C "$checkout" config user.name root &&
     git_here -C "$checkout" config user.email root@invalid &&
-    git_here -C "$checkout" config pull.rebase false; } || exit 1
+    git_here -C "$checkout" config pull.rebase false &&
+    git_here -C "$checkout" config pull.ff only &&
+    git_here -C "$checkout" config gc.auto 0; } || exit 1
 goes_ahead "a clone whose settings name nothing" "$checkout"
 for clone in --local --no-local; do
   "${as_root[@]}" env GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null \
@@ -321,12 +334,10 @@ fi
 # environment, which would take it to another repository or configuration,
 # reaches what root's make runs, nor a global configuration that HOME or
 # XDG_CONFIG_HOME name (su without - keeps a person's XDG_CONFIG_HOME),
-# which could name a program for git to run, nor the ignore file that
-# XDG_CONFIG_HOME holds, which would hide a script from make lint; here
-# tools/lint.sh, made to write down its environment and to list the files
-# as make lint does, where the global configurations name a monitor
-# (core.fsmonitor) that notes it ran, and the ignore file names the
-# Makefile.
+# which could name a program for git to run; here tools/lint.sh, made to
+# write down its environment and to list the files as make lint does,
+# where the global configurations name a monitor (core.fsmonitor) that
+# notes it ran.
 checkout=$scratch/git-variables
 copy_checkout "$checkout"
 settings=$scratch/someones-settings
@@ -335,8 +346,8 @@ mkdir -p "$settings/git" || exit 1
 printf '#!/bin/sh
 touch "$(dirname "$0")/monitor-ran"\n' > "$settings/monitor" &&
   chmod 755 "$settings/monitor" "$settings" "$settings/git" &&
-  printf '[core]\n\tfsmonitor = %s\n' "$settings/monitor" | tee "$settings/git/config" > "$settings/.gitconfig" &&
-  echo Makefile > "$settings/git/ignore" || exit 1
+  printf '[core]\n\tfsmonitor = %s\n' "$settings/monitor" | tee "$settings/git/config" > "$settings/.gitconfig" ||
+  exit 1
 # shellcheck disable=SC2016 # for the script written
 printf '#!/bin/bash\ncd "$(dirname "$0")/.." && env > given-environment && git ls-files --others --exclude-standard\n' \
   > "$checkout/tools/lint.sh" || exit 1
@@ -350,7 +361,7 @@ elif grep -a -E '^GIT_(DIR|WORK_TREE|CONFIG_COUNT|CONFIG_KEY_0|CONFIG_VALUE_0)='
 elif [ -e "$settings/monitor-ran" ]; then
   fail "root's make lint: git ran the monitor that a global configuration of HOME's or XDG_CONFIG_HOME's names"
 elif ! grep -a -qx 'Makefile' <<< "$said"; then
-  fail "root's make lint: git did not list the checkout's Makefile (hidden by XDG_CONFIG_HOME's ignore file?): $said"
+  fail "root's make lint: git did not list the checkout's files: $said"
 else
   echo "root's make lint passes none of git's variables to what it runs, and its git reads no global configuration"
 fi
@@ -379,24 +390,27 @@ done
 # lock; then root's make goes ahead.
 # the path in build/|its mode, its owner, or the path that a link there
 #   leads to, outside the checkout
-cases=("host/tests/open|777" "host|link:$scratch/open-folder" "host/tests/through|link:$scratch/a-link/etc")
+cases=("host/tests/open|777" "host|link:$scratch/open-folder" "host/tests/through|link:$scratch/open-folder/a-link/etc"
+       "host/tests/by-drive-z|link:../../wine-prefix/dosdevices/z:$scratch/open-folder")
 [ ${#as_person[@]} -eq 0 ] || cases+=("win32/osedition.exe|nobody")
 mkdir -m 777 "$scratch/open-folder" && chmod 777 "$scratch/open-folder" &&
-  echo keep > "$scratch/open-folder/keep-me" && ln -s / "$scratch/a-link" || exit 1
+  echo keep > "$scratch/open-folder/keep-me" && ln -s / "$scratch/open-folder/a-link" || exit 1
 for case in "${cases[@]}"; do
   IFS='|' read -r inside made <<< "$case"
   checkout=$scratch/inside-build-${inside//\//-}
   copy_checkout "$checkout"
-  mkdir -p "$checkout/build/$(dirname "$inside")" || exit 1
+  # Beside what the case makes, the Wine prefix's drive Z:, a link to /.
+  mkdir -p "$checkout/build/$(dirname "$inside")" "$checkout/build/wine-prefix/dosdevices" &&
+    ln -s / "$checkout/build/wine-prefix/dosdevices/z:" || exit 1
   if [ "$made" = nobody ]; then
     touch "$checkout/build/$inside" && chown nobody "$checkout/build/$inside" || exit 1
     why="belongs to nobody"
   elif [[ $made == link:*/a-link/etc ]]; then
     ln -s "${made#link:}" "$checkout/build/$inside" || exit 1
-    why="is a link to ${made#link:}, outside $(realpath "$checkout"), which leads on through another link, to /etc"
+    why="is a link, and on its way $(realpath "$scratch/open-folder")/a-link sits in $(realpath "$scratch/open-folder"), which others may write into (mode 777)"
   elif [[ $made == link:* ]]; then
     ln -s "${made#link:}" "$checkout/build/$inside" || exit 1
-    why="is a link to $(realpath "${made#link:}"), outside $(realpath "$checkout"): others may write into it (mode 777)"
+    why="is a link, and on its way $(realpath "$scratch/open-folder"), where it leads, may be written into by others (mode 777)"
   else
     mkdir -m "$made" "$checkout/build/$inside" && chmod "$made" "$checkout/build/$inside" &&
       ln -s / "$checkout/build/$inside/link" || exit 1
