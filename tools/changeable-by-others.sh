@@ -32,7 +32,8 @@
 # to, nor anything on its way there (see reaches); one whose owner cannot
 # be told is said so there, as one that another user could change.
 # Prints why for the first such path found, or "none" where there is none,
-# and exits 0. Exits 2 where it cannot tell, saying why on stderr: where
+# and exits 0. Exits 2 where it cannot tell (inside NAME aside, as above),
+# saying why on stderr: where
 # FOLDER cannot be read, or its path holds a control character (a shell
 # taking it from a command would drop a line break at its end, and so
 # name another folder), or a path's owner cannot be told: in a user
@@ -42,6 +43,9 @@
 # FOLDER is made whole with realpath first, so that no link is left on the
 # way.
 set -u
+# stat names a file's type in the words of this locale; the verdicts are
+# read in English.
+export LC_ALL=C
 within="" apart=""
 [ "${1:-}" != --within ] || { within=1; shift; }
 if [ -n "$within" ] && [ $# -eq 3 ] && [ "$2" = --apart ]; then
@@ -209,22 +213,39 @@ check_links() {
   done < <(cd -- "$1" && find . "${prune[@]}" -type l -printf '%P\0')
 }
 
-# reaches PATH: why another user could change what PATH leads to, or
-# "none". PATH is walked from /, a part at a time, as the kernel walks it,
-# each link on the way followed (40 at most): each folder walked through,
-# each link followed and what PATH leads to must be this user's or the
-# system's, in a folder that others may not write into, or that is sticky
-# (only an entry's owner may rename it there). What PATH leads to may be
-# written into by no other user, a device aside (the serial port that
-# Wine's prefix links to: no one writes it as a file); where it is not
-# there, nor may the nearest folder that is, sticky or not (anyone may put
-# a name into /tmp). What lies within a folder it leads to is not looked
-# at: Wine's drive Z: leads to /. Exits 2 where an owner cannot be told.
+# lstat_of PATH: sets owner, mode, name and kind to PATH's own (a link's,
+# not what it leads to), read once a run: the links in build/ share most
+# of their ways.
+declare -A lstat_seen=()
+lstat_of() {
+  if [ -z "${lstat_seen[$1]+seen}" ]; then
+    lstat_seen[$1]=$(stat -c '%u %a %U %F' -- "$1") || exit 2
+  fi
+  read -r owner mode name kind <<< "${lstat_seen[$1]}"
+}
+
+# reaches FOLDER TEXT: sets verdict to why another user could change what a
+# link in FOLDER whose text is TEXT leads to, or to none. FOLDER is a
+# folder whose way is known to be sound (one of the checkout's). TEXT is
+# walked from there, or from / where it begins so, a part at a time, as
+# the kernel walks it, each link on the way followed (40 at most): each folder
+# walked through, each link followed and what PATH leads to must be this
+# user's or the system's, in a folder that others may not write into, or
+# that is sticky (only an entry's owner may rename it there). What PATH
+# leads to may be written into by no other user, a device aside (the
+# serial port that Wine's prefix links to: no one writes it as a file);
+# where it is not there, nor may the nearest folder that is, sticky or not
+# (anyone may put a name into /tmp). A way into /proc is refused: its
+# links name what the kernel decides as they are read (/proc/self, a
+# process's root or descriptors), not a path. What lies within a folder
+# that PATH leads to is not looked at: Wine's drive Z: leads to /. An
+# owner that cannot be told is a verdict too.
 reaches() {
-  local folder=/ folder_mode part next owner mode name kind text hops=0 parts more
-  read -r mode kind < <(stat -c '%a %F' -- /) || exit 2
+  local folder=$1 folder_mode part next text=$2 hops=1 parts more owner mode name kind
+  [[ $text != /* ]] || folder=/
+  lstat_of "$folder"
   folder_mode=$mode
-  readarray -d / -t parts < <(printf '%s' "$1")
+  readarray -d / -t parts < <(printf '%s' "$text")
   while [ ${#parts[@]} -gt 0 ]; do
     part=${parts[0]}
     parts=("${parts[@]:1}")
@@ -233,64 +254,66 @@ reaches() {
       ..)
         folder=${folder%/*}
         folder=${folder:-/}
-        read -r folder_mode < <(stat -c %a -- "$folder") || exit 2
+        lstat_of "$folder"
+        folder_mode=$mode
         continue ;;
     esac
     next=${folder%/}/$part
+    if [ "$next" = /proc ]; then
+      verdict="lies /proc, whose links are not paths"
+      return
+    fi
     if [ ! -e "$next" ] && [ ! -L "$next" ]; then
-      if (( (8#$folder_mode & 8#022) != 0 )); then
-        echo "$next is not there, and others may write into $folder (mode $folder_mode)"
-      else
-        echo none
-      fi
-      return 0
+      verdict=none
+      (( (8#$folder_mode & 8#022) == 0 )) ||
+        verdict="$next is not there, and others may write into $folder (mode $folder_mode)"
+      return
     fi
-    read -r owner mode name kind < <(stat -c '%u %a %U %F' -- "$next") || exit 2
-    [ "$owner" != "$unknown" ] || unknown_owner "$next"
-    if [ "$owner" != "$EUID" ] && [ "$owner" != "$system" ]; then
-      echo "$next belongs to $name"
-      return 0
-    fi
-    if (( (8#$folder_mode & 8#022) != 0 && (8#$folder_mode & 8#1000) == 0 )); then
-      echo "$next sits in $folder, which others may write into (mode $folder_mode)"
-      return 0
+    lstat_of "$next"
+    if [ "$owner" = "$unknown" ]; then
+      verdict="cannot tell whose $next is: in this user namespace, every user it does not map shows as user $overflow"
+      return
+    elif [ "$owner" != "$EUID" ] && [ "$owner" != "$system" ]; then
+      verdict="$next belongs to $name"
+      return
+    elif (( (8#$folder_mode & 8#022) != 0 && (8#$folder_mode & 8#1000) == 0 )); then
+      verdict="$next sits in $folder, which others may write into (mode $folder_mode)"
+      return
     fi
     if [ "$kind" = "symbolic link" ]; then
       hops=$((hops + 1))
-      [ "$hops" -le 40 ] || { echo "$1 leads through more than 40 links"; return 0; }
+      [ "$hops" -le 40 ] || { verdict="lie more than 40 links"; return; }
       text=$(readlink -- "$next" && echo .) || exit 2
       text=${text%$'\n.'}
       readarray -d / -t more < <(printf '%s' "$text")
       parts=("${more[@]}" "${parts[@]}")
       if [[ $text == /* ]]; then
         folder=/
-        read -r folder_mode < <(stat -c %a -- /) || exit 2
+        lstat_of /
+        folder_mode=$mode
       fi
       continue
     fi
     folder=$next folder_mode=$mode
   done
-  read -r mode kind < <(stat -c '%a %F' -- "$folder") || exit 2
-  if [[ $kind != "character special file" && $kind != "block special file" ]] &&
-     (( (8#$mode & 8#022) != 0 )); then
-    echo "$folder, where it leads, may be written into by others (mode $mode)"
-  else
-    echo none
-  fi
+  lstat_of "$folder"
+  verdict=none
+  [[ $kind == "character special file" || $kind == "block special file" ]] ||
+    (( (8#$mode & 8#022) == 0 )) ||
+    verdict="$folder, where it leads, may be written into by others (mode $mode)"
 }
 
 # check_links_reach FOLDER: the first link in FOLDER by which another user
-# could change what it leads to (see reaches): one whose owner cannot be
-# told too.
+# could change what it leads to, or whose way has an owner that cannot be
+# told (see reaches).
 check_links_reach() {
-  local link verdict
-  while IFS= read -r -d '' link; do
-    verdict=$(reaches "$1/$link" 2>&1)
-    [ "$verdict" != none ] || continue
-    [ -n "$verdict" ] || verdict="it cannot be followed"
-    echo "$1/$link is a link, and on its way ${verdict#changeable-by-others.sh: }"
-    exit 0
-  done < <(cd -- "$1" && find . -type l -printf '%P\0')
+  local link text folder verdict
+  while IFS= read -r -d '' link && IFS= read -r -d '' text; do
+    folder=$1
+    [[ $link != */* ]] || folder=$1/${link%/*}
+    reaches "$folder" "$text"
+    [ "$verdict" = none ] || { echo "$1/$link is a link, and on its way $verdict"; exit 0; }
+  done < <(cd -- "$1" && find . -type l -printf '%P\0%l\0')
 }
 
 # check_nested FOLDER [PRUNED]: the first .git within FOLDER but its own,

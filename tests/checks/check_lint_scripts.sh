@@ -2,7 +2,7 @@
 # make lint's ShellCheck step (tools/lint-scripts.sh), on a checkout of its
 # own: a git repository holding that step, the project's .shellcheckrc
 # and a few files:
-#   check_lint_scripts.sh SOURCE_DIR FOLDER
+#   check_lint_scripts.sh SOURCE_DIR
 # - Clean, it passes, having checked the scripts that ShellCheck itself
 #   takes for shell scripts, and no other file: not a Python file, nor an
 #   ignored script.
@@ -17,12 +17,15 @@
 #   git checkout, it fails, saying so, and names no script.
 # - It runs where HOME and XDG_CONFIG_HOME hold git's global ignore files,
 #   which name every folder of the scripts: no script is hidden by them.
-# It works in a scratch folder of its own inside FOLDER.
+# It works in a scratch folder of its own in TMPDIR, outside the checkout:
+# the folder of a PATH without shellcheck holds a link to every program of
+# /usr/bin, each of which root's guard would follow, were a test cut short
+# to leave them in build/.
 set -u
 source_dir=$1
 here=$(dirname "$(realpath "$0")")
 source "$here/../test-lib.sh"
-make_scratch "$2"
+make_scratch "${TMPDIR:-/tmp}"
 [[ -f $source_dir/tools/lint-scripts.sh && -f $source_dir/.shellcheckrc ]] ||
   { echo "FAIL: no tools/lint-scripts.sh and .shellcheckrc in $source_dir"; exit 1; }
 

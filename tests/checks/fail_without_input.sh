@@ -91,7 +91,7 @@ cases=(
   "root's commands: an own folder that is not there|\"\$2\"/as-root.sh \"\$1/missing\" true"
   "make clean: no build/ folder|cd \"\$1\" && \"\$3\"/tools/clean.sh"
   "folders another user could change, its test: no checkout|\"\$2\"/setup/check_changeable_by_others.sh \"\$1/no-checkout\""
-  "make lint's ShellCheck step's test: no checkout|\"\$2\"/checks/check_lint_scripts.sh \"\$1/no-checkout\" \"\$1/lint\""
+  "make lint's ShellCheck step's test: no checkout|\"\$2\"/checks/check_lint_scripts.sh \"\$1/no-checkout\""
   "make run's escapes' test: no checkout|\"\$2\"/checks/check_show_run.sh \"\$1/no-checkout\" \"\$1/show-run\""
   "make test's verdict's test: no checkout|\"\$2\"/checks/check_test_runner.sh \"\$1/no-checkout\" \"\$1/runner\""
   "a check that must fail: it passes|\"\$2\"/checks/must_fail.sh 'FAIL: x' sh -c 'echo FAIL: x'"

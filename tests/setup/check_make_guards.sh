@@ -391,7 +391,8 @@ done
 # the path in build/|its mode, its owner, or the path that a link there
 #   leads to, outside the checkout
 cases=("host/tests/open|777" "host|link:$scratch/open-folder" "host/tests/through|link:$scratch/open-folder/a-link/etc"
-       "host/tests/by-drive-z|link:../../wine-prefix/dosdevices/z:$scratch/open-folder")
+       "host/tests/by-drive-z|link:../../wine-prefix/dosdevices/z:$scratch/open-folder"
+       "host/tests/into-proc|link:/proc/self/root/etc")
 [ ${#as_person[@]} -eq 0 ] || cases+=("win32/osedition.exe|nobody")
 mkdir -m 777 "$scratch/open-folder" && chmod 777 "$scratch/open-folder" &&
   echo keep > "$scratch/open-folder/keep-me" && ln -s / "$scratch/open-folder/a-link" || exit 1
@@ -408,6 +409,9 @@ for case in "${cases[@]}"; do
   elif [[ $made == link:*/a-link/etc ]]; then
     ln -s "${made#link:}" "$checkout/build/$inside" || exit 1
     why="is a link, and on its way $(realpath "$scratch/open-folder")/a-link sits in $(realpath "$scratch/open-folder"), which others may write into (mode 777)"
+  elif [[ $made == link:/proc/* ]]; then
+    ln -s "${made#link:}" "$checkout/build/$inside" || exit 1
+    why="is a link, and on its way lies /proc, whose links are not paths"
   elif [[ $made == link:* ]]; then
     ln -s "${made#link:}" "$checkout/build/$inside" || exit 1
     why="is a link, and on its way $(realpath "$scratch/open-folder"), where it leads, may be written into by others (mode 777)"
