@@ -21,9 +21,8 @@
 # nothing (who commits, how pull merges, gc.auto): a setting may include
 # another file, or name a program for git to run (core.fsmonitor,
 # core.hooksPath), or a work tree elsewhere, which another user may
-# change; nor a .git
-# within FOLDER (a submodule's .git file, a nested clone's), which git may
-# follow.
+# change; nor a .git within FOLDER (a submodule's .git file, a nested
+# clone's), which git may follow.
 # --apart NAME: what lies inside FOLDER/NAME, not NAME itself, is looked at
 # last, and said with "NAME: " before it: where nothing else is found, the
 # caller may act on it there alone (make clean empties build/). A link
@@ -33,10 +32,10 @@
 # be told is said so there, as one that another user could change.
 # Prints why for the first such path found, or "none" where there is none,
 # and exits 0. Exits 2 where it cannot tell (inside NAME aside, as above),
-# saying why on stderr: where
-# FOLDER cannot be read, or its path holds a control character (a shell
-# taking it from a command would drop a line break at its end, and so
-# name another folder), or a path's owner cannot be told: in a user
+# saying why on stderr: where FOLDER cannot be read, or its path holds a
+# control character (a shell taking it from a command would drop a line
+# break at its end, and so name another folder), or a path's owner cannot
+# be told: in a user
 # namespace, every user that it does not map shows as the same overflow
 # user (nobody), root and a stranger alike, and so does that user where
 # the namespace maps it.
@@ -151,9 +150,9 @@ check_repository() {
   # root may set them (who commits, how pull merges, gc.auto), and no
   # others: any other may name a program that git runs (core.fsmonitor, a
   # hook folder, a filter), a work tree elsewhere (core.worktree) or a file
-  # it reads (include.path). Reading a configuration file runs nothing of it; git is
-  # given no variable of the environment but PATH, none of its own
-  # (GIT_DIR...), and names each setting, NUL-ended, as section.key, or
+  # it reads (include.path). Reading a configuration file runs nothing of
+  # it; git is given no variable of the environment but PATH, none of its
+  # own (GIT_DIR...), and names each setting, NUL-ended, as section.key, or
   # section.subsection.key (a remote's or a branch's, whose name may hold
   # dots).
   local names name
@@ -228,34 +227,30 @@ lstat_of() {
 # link in FOLDER whose text is TEXT leads to, or to none. FOLDER is a
 # folder whose way is known to be sound (one of the checkout's). TEXT is
 # walked from there, or from / where it begins so, a part at a time, as
-# the kernel walks it, each link on the way followed (40 at most): each folder
-# walked through, each link followed and what PATH leads to must be this
-# user's or the system's, in a folder that others may not write into, or
-# that is sticky (only an entry's owner may rename it there). What PATH
-# leads to may be written into by no other user, a device aside (the
-# serial port that Wine's prefix links to: no one writes it as a file);
-# where it is not there, nor may the nearest folder that is, sticky or not
-# (anyone may put a name into /tmp). A way into /proc is refused: its
+# the kernel walks it, each link on the way followed (40 at most): each
+# folder walked through, each link followed and what the link leads to
+# must be this user's or the system's, in a folder that others may not
+# write into, or that is sticky (only an entry's owner may rename it
+# there). What it leads to may be written into by no other user, a device
+# aside (the serial port that Wine's prefix links to: no one writes it as
+# a file); where it is not there, nor may the nearest folder that is,
+# sticky or not (anyone may put a name into /tmp). A way into /proc is refused: its
 # links name what the kernel decides as they are read (/proc/self, a
 # process's root or descriptors), not a path. What lies within a folder
-# that PATH leads to is not looked at: Wine's drive Z: leads to /. An
+# that the link leads to is not looked at: Wine's drive Z: leads to /. An
 # owner that cannot be told is a verdict too.
 reaches() {
-  local folder=$1 folder_mode part next text=$2 hops=1 parts more owner mode name kind
-  [[ $text != /* ]] || folder=/
-  lstat_of "$folder"
-  folder_mode=$mode
-  readarray -d / -t parts < <(printf '%s' "$text")
+  local folder folder_mode part next text hops=1 parts=() owner mode name kind
+  enter "$1"
+  follow "$2"
   while [ ${#parts[@]} -gt 0 ]; do
     part=${parts[0]}
     parts=("${parts[@]:1}")
     case $part in
       "" | .) continue ;;
       ..)
-        folder=${folder%/*}
-        folder=${folder:-/}
-        lstat_of "$folder"
-        folder_mode=$mode
+        next=${folder%/*}
+        enter "${next:-/}"
         continue ;;
     esac
     next=${folder%/}/$part
@@ -284,14 +279,7 @@ reaches() {
       hops=$((hops + 1))
       [ "$hops" -le 40 ] || { verdict="lie more than 40 links"; return; }
       text=$(readlink -- "$next" && echo .) || exit 2
-      text=${text%$'\n.'}
-      readarray -d / -t more < <(printf '%s' "$text")
-      parts=("${more[@]}" "${parts[@]}")
-      if [[ $text == /* ]]; then
-        folder=/
-        lstat_of /
-        folder_mode=$mode
-      fi
+      follow "${text%$'\n.'}"
       continue
     fi
     folder=$next folder_mode=$mode
@@ -301,6 +289,22 @@ reaches() {
   [[ $kind == "character special file" || $kind == "block special file" ]] ||
     (( (8#$mode & 8#022) == 0 )) ||
     verdict="$folder, where it leads, may be written into by others (mode $mode)"
+}
+
+# enter FOLDER, follow TEXT: reaches' steps, on its own variables. enter
+# makes FOLDER, a folder with no link in its path, the one the walk is in;
+# follow puts the parts of a link's TEXT before those still to walk, from
+# / where TEXT begins so.
+enter() {
+  folder=$1
+  lstat_of "$folder"
+  folder_mode=$mode
+}
+follow() {
+  local more
+  readarray -d / -t more < <(printf '%s' "$1")
+  parts=("${more[@]}" "${parts[@]}")
+  [[ $1 != /* ]] || enter /
 }
 
 # check_links_reach FOLDER: the first link in FOLDER by which another user

@@ -102,8 +102,6 @@ for version in vista win2008; do
   "${runner[@]}" --keep-version "$program" > "$scratch/stdout" 2> "$scratch/stderr"
   status=$?
   cat "$scratch/stderr" >&2
-  foreign=$(foreign_bytes "$scratch/stderr" "$WINE_OWN_STDERR")
-  printed=$(escaped "$scratch/stdout")
   if [ "$status" -eq 77 ]; then
     echo "  osedition could not run here (the reason is above)"
     failed+=("$version: could not run")
@@ -113,6 +111,8 @@ for version in vista win2008; do
     failed+=("$version: exit status $status")
     continue
   fi
+  printed=$(escaped "$scratch/stdout")
+  foreign=$(foreign_bytes "$scratch/stderr" "$WINE_OWN_STDERR")
   echo "  osedition printed: \"$printed\" ($(wc -c < "$scratch/stdout") bytes), exit status 0"
   if ! cmp -s "$scratch/stdout" "$scratch/expected"; then
     echo "  but its rules give \"$(escaped "$scratch/expected")\" for what Wine reports"

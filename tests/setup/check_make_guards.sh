@@ -343,8 +343,7 @@ copy_checkout "$checkout"
 settings=$scratch/someones-settings
 mkdir -p "$settings/git" || exit 1
 # shellcheck disable=SC2016 # for the script written
-printf '#!/bin/sh
-touch "$(dirname "$0")/monitor-ran"\n' > "$settings/monitor" &&
+printf '#!/bin/sh\ntouch "$(dirname "$0")/monitor-ran"\n' > "$settings/monitor" &&
   chmod 755 "$settings/monitor" "$settings" "$settings/git" &&
   printf '[core]\n\tfsmonitor = %s\n' "$settings/monitor" | tee "$settings/git/config" > "$settings/.gitconfig" ||
   exit 1
@@ -406,15 +405,14 @@ for case in "${cases[@]}"; do
   if [ "$made" = nobody ]; then
     touch "$checkout/build/$inside" && chown nobody "$checkout/build/$inside" || exit 1
     why="belongs to nobody"
-  elif [[ $made == link:*/a-link/etc ]]; then
-    ln -s "${made#link:}" "$checkout/build/$inside" || exit 1
-    why="is a link, and on its way $(realpath "$scratch/open-folder")/a-link sits in $(realpath "$scratch/open-folder"), which others may write into (mode 777)"
-  elif [[ $made == link:/proc/* ]]; then
-    ln -s "${made#link:}" "$checkout/build/$inside" || exit 1
-    why="is a link, and on its way lies /proc, whose links are not paths"
   elif [[ $made == link:* ]]; then
     ln -s "${made#link:}" "$checkout/build/$inside" || exit 1
-    why="is a link, and on its way $(realpath "$scratch/open-folder"), where it leads, may be written into by others (mode 777)"
+    open=$(realpath "$scratch/open-folder")
+    case $made in
+      */a-link/etc) why="is a link, and on its way $open/a-link sits in $open, which others may write into (mode 777)" ;;
+      link:/proc/*) why="is a link, and on its way lies /proc, whose links are not paths" ;;
+      *) why="is a link, and on its way $open, where it leads, may be written into by others (mode 777)" ;;
+    esac
   else
     mkdir -m "$made" "$checkout/build/$inside" && chmod "$made" "$checkout/build/$inside" &&
       ln -s / "$checkout/build/$inside/link" || exit 1
