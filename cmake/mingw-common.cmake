@@ -16,5 +16,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Every Windows program a test starts runs under Wine, in one prefix under
 # the build folder that both Windows builds share.
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${CMAKE_CURRENT_LIST_DIR}/../tools/wine/run-under-wine.sh
+    ${CMAKE_CURRENT_LIST_DIR}/../tools/wine/run.sh
     --prefix ${CMAKE_BINARY_DIR}/../wine-prefix)

@@ -1,34 +1,28 @@
 # shellcheck shell=bash
-# What the test scripts share. Source it: it defines the functions below
-# and those of tools/captured-output.sh, the count of failed checks and
-# as_root, and unsets make's own variables, so that a make command that a
-# test runs is as a person types it, not a sub-make of the make that runs
-# the tests (whose command-line variables would reach it).
+# What the test scripts share: fail, skip and finish, a scratch folder, a
+# snapshot, and captured output read as the bytes it is. Source it.
 failures=0
-# shellcheck source=../tools/captured-output.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../tools/captured-output.sh"
-unset MAKEFLAGS MAKELEVEL MFLAGS MAKEFILES GNUMAKEFLAGS
-
-# Root's commands, as_root, a prefix: see make_scratch.
-as_root=()
+first_failure=""
+# A make that a test runs is as a person types it, not a sub-make of the
+# make that runs the tests.
+unset MAKEFLAGS MAKELEVEL MFLAGS
 
 # fail MESSAGE...: records a failed check, saying what was found.
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
+  [ -n "$first_failure" ] || first_failure=$*
 }
 
-# skip REASON...: ends a check that cannot run here (32-bit Wine cannot
-# start, say). What was not run was not proven, so the check fails, unless
-# the person allowed it (make test ALLOW_SKIPS=1 sets OSEDITION_ALLOW_SKIPS
-# to 1): then it says SKIPPED and exits 77, which ctest counts as not run
-# (SKIP_RETURN_CODE) and lists. A check that failed already fails still.
+# skip REASON...: ends a check that cannot run here. What did not run is
+# not proven, so it fails, unless make test ALLOW_SKIPS=1 allowed it: then
+# it exits 77, which ctest counts as skipped (SKIP_RETURN_CODE).
 skip() {
   if [ "$failures" -ne 0 ]; then
     echo "FAIL: the failed checks above; then not run here: $*"
     exit 1
   fi
-  if [ "${OSEDITION_ALLOW_SKIPS:-0}" = 1 ]; then
+  if [ "${ALLOW_SKIPS:-0}" = 1 ]; then
     echo "SKIPPED: $*"
     exit 77
   fi
@@ -36,54 +30,69 @@ skip() {
   exit 1
 }
 
-# Ends the script: status 1 after any failed check, else PASS and 0.
+# finish: the verdict, last, so that it is the line a reader is shown.
 finish() {
-  [ "$failures" -eq 0 ] || exit 1
+  if [ "$failures" -ne 0 ]; then
+    echo "FAIL: $failures of its checks failed, the first: $first_failure"
+    exit 1
+  fi
   echo PASS
   exit 0
 }
 
-# made_again FILE: the lines in FILE, a run's stderr, in which Wine's
-# runner says it made again what Wine failed to do ("[wine] ... once
-# more"), printed as they are, for make test's end to name.
-made_again() {
-  grep -a -E '^\[wine\] .+ once more$' "$1"
-  return 0
-}
-
-# make_scratch FOLDER: sets scratch to a new folder of the script's own in
-# FOLDER (made if need be), removed when the script ends, after Ctrl-C
-# (INT), TERM or HUP too. FOLDER itself, and anything else in it, is never
-# removed. A test that makes another user's files, or folders that others
-# may write into, makes its scratch folder outside the checkout, in
-# ${TMPDIR:-/tmp}: root's make refuses a checkout that holds them, which a
-# test cut short would leave there.
-# Sets as_root too, the prefix of root's commands: nothing as root;
-# otherwise as-root.sh, with the scratch folder as the tester's own, for
-# as long as the script runs.
+# make_scratch: sets scratch to a folder of the script's own in TMPDIR,
+# removed however the script ends. A script stopped by Ctrl-C or TERM ends
+# at once, whatever the command of the moment did with the signal, and rm
+# is not stopped halfway by a second one.
 make_scratch() {
-  mkdir -p "$1" && scratch=$(mktemp -d "$1/scratch.XXXXXX") || exit 1
-  # A Ctrl-C that comes as it removes the folder, at its end, reaches rm
-  # too, and would leave half of it: rm runs with INT and TERM ignored.
+  scratch=$(mktemp -d) || exit 1
   trap 'trap "" INT TERM; rm -rf "$scratch"' EXIT
-  # A script stopped ends at once, whatever its command of the moment did
-  # with the signal: without these, bash would go on where that command
-  # took SIGINT and exited (git init does), and run the script to its end.
   trap 'exit 130' INT
   trap 'exit 143' TERM
-  # Ctrl-C ends ctest too, which reads what the test prints: the test's next
-  # line would kill it (SIGPIPE) before it cleaned up.
-  trap 'exit 141' PIPE
-  as_root=()
-  # shellcheck disable=SC2034 # read by the scripts that source this file
-  [ "$EUID" -eq 0 ] || as_root=("$(dirname "$(realpath "${BASH_SOURCE[0]}")")/as-root.sh" --while "$$" "$scratch")
 }
 
-# snapshot PATH: the kind, name, size, inode, owner, mode and times of
-# everything in PATH, or "absent", to compare before and after: a write,
-# a chmod or a chown changes the change time (ctime), which no one can set
-# back, and a file put in another's place has another inode.
+# snapshot PATH: what PATH holds, with each entry's kind, size, inode,
+# owner, mode and times, or "absent", to compare before and after.
 snapshot() {
   [ -e "$1" ] || [ -L "$1" ] || { echo absent; return; }
   find "$1" -printf '%y %P %s %i %U %m %T@ %C@\n' | sort
+}
+
+# visible: its stdin's first 300 bytes on one line, as cat -A shows them:
+# a line's end as $, a control character as ^X (a NUL as ^@), a byte above
+# 127 as M-X.
+visible() {
+  head -c 300 | cat -A | tr -d '\n'
+}
+
+# not_text FILE: why FILE, captured output, is not text (a NUL byte, as
+# UTF-16 has; bytes that are not UTF-8), or nothing where it is. grep takes
+# such a file for a binary one, and prints no line of it.
+not_text() {
+  if [ "$(tr -cd '\000' < "$1" | wc -c)" -ne 0 ]; then
+    echo "a NUL byte: not text, UTF-16 maybe"
+  elif ! iconv -f UTF-8 -t UTF-8 < "$1" > /dev/null 2>&1; then
+    echo "bytes that are not UTF-8"
+  fi
+}
+
+# foreign_bytes FILE REGEX: what of FILE, a program's captured stderr, is
+# not in lines that match REGEX (the lines its runner, Wine say, writes
+# itself; empty: none), shown by visible between quotes; nothing where
+# there is none. A FILE that is not text is shown whole, with why.
+foreign_bytes() {
+  local file=$1 regex=$2 why shown status
+  why=$(not_text "$file")
+  if [ -n "$why" ] || [ -z "$regex" ]; then
+    shown=$(visible < "$file")
+  else
+    shown=$(LC_ALL=C grep -a -v -E -- "$regex" "$file" | visible; exit "${PIPESTATUS[0]}")
+    status=$?
+    # 0: lines of its own found; 1: none; more: grep could not tell.
+    if [ "$status" -gt 1 ]; then
+      echo "'$(visible < "$file")' (grep could not read it: exit status $status)"
+      return
+    fi
+  fi
+  [ -z "$shown$why" ] || echo "'$shown'${why:+ ($why)}"
 }

@@ -1,16 +1,15 @@
 #!/bin/bash
 # A check that cannot run here fails, unless skips are allowed
-# (OSEDITION_ALLOW_SKIPS=1): then it exits 77, which ctest shows as not
-# run; and a check that failed already fails still. Both through skip in
+# (ALLOW_SKIPS=1): then it exits 77, which ctest shows as not run; and a
+# check that failed already fails still. Both through skip in
 # test-lib.sh itself and through a Wine case whose runner cannot run its
-# programs here (fake_wine.sh, exiting 77 as run-under-wine.sh does):
-#   check_skip.sh FOLDER
-# It works in a scratch folder of its own inside FOLDER.
+# programs here (fake_wine.sh, exiting 77 as tools/wine/run.sh does):
+#   check_skip.sh
 set -u
 here=$(dirname "$(realpath "$0")")
 tests=$here/..
 source "$here/../test-lib.sh"
-make_scratch "$1"
+make_scratch
 
 # The checks, run by bash with the tests' folder as $1 and the scratch
 # folder as $2: skip alone, skip after a failed check, and a Wine case.
@@ -19,8 +18,8 @@ alone='source "$1/test-lib.sh"; skip "no loader"'
 # shellcheck disable=SC2016 # $1 and $2 are the check's, as bash -c runs it
 after_failure='source "$1/test-lib.sh"; fail "a wrong text"; skip "no loader"'
 # shellcheck disable=SC2016 # $1 and $2 are the check's, as bash -c runs it
-wine_case='FAKE_WINE_STATUS=77 "$1/wine/check_on_wine.sh" --stands-for "2 6 0 1" vista "$1/wine/fake_wine.sh" "$2/osedition.exe" "$1/wine/fake_wine.sh"'
-# name|the check|OSEDITION_ALLOW_SKIPS (unset: not set)|status|what it says
+wine_case='FAKE_WINE_STATUS=77 "$1/wine/check_on_wine.sh" --stands-for "2 6 0 1" --width 64 vista "$1/wine/fake_wine.sh" "$2/osedition.exe" "$1/wine/fake_wine.sh"'
+# name|the check|ALLOW_SKIPS (unset: not set)|status|what it says
 cases=(
   "not allowed|$alone|unset|1|FAIL: not run here: no loader (make test ALLOW_SKIPS=1 lets it skip)"
   "not allowed, 0|$alone|0|1|FAIL: not run here: no loader"
@@ -33,9 +32,9 @@ cases=(
 for case in "${cases[@]}"; do
   IFS='|' read -r name check allowed status must_say <<< "$case"
   if [ "$allowed" = unset ]; then
-    said=$(env -u OSEDITION_ALLOW_SKIPS bash -c "$check" _ "$tests" "$scratch" 2>&1)
+    said=$(env -u ALLOW_SKIPS bash -c "$check" _ "$tests" "$scratch" 2>&1)
   else
-    said=$(OSEDITION_ALLOW_SKIPS=$allowed bash -c "$check" _ "$tests" "$scratch" 2>&1)
+    said=$(ALLOW_SKIPS=$allowed bash -c "$check" _ "$tests" "$scratch" 2>&1)
   fi
   got=$?
   if [ "$got" -ne "$status" ] || ! grep -a -qF -- "$must_say" <<< "$said"; then

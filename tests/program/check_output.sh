@@ -26,8 +26,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 expected=$1; shift
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+make_scratch
 printf '%s' "$expected" > "$scratch/expected"
 
 # check_status_and_stderr LABEL STATUS: the run exited 0 and wrote nothing
@@ -40,7 +39,6 @@ check_status_and_stderr() {
   elif [ -n "$foreign" ]; then
     fail "$label: wrote to stderr: $foreign"
   fi
-  made_again "$scratch/stderr"
 }
 
 # run LABEL [ARGUMENT...]: one run, stdout into a file, checked.

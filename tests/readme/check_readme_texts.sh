@@ -169,9 +169,11 @@ said=$(LC_ALL=C awk -v readme="$readme" '
   }
 ' - "$readme" <<< "$texts")
 status=$?
-printf '%s\n' "$said"
 [ "$status" -eq 0 ] || fail "awk could not read $readme (exit status $status)"
-if grep -a -q '^FAIL' <<< "$said"; then
-  exit 1
-fi
+while IFS= read -r line; do
+  case $line in
+    "FAIL: "*) fail "${line#FAIL: }" ;;
+    *) echo "$line" ;;
+  esac
+done <<< "$said"
 finish

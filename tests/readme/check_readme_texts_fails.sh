@@ -1,7 +1,7 @@
 #!/bin/bash
 # check_readme_texts.sh fails on a README that gives a wrong text, naming
 # README.md and what is wrong, and passes on the real one:
-#   check_readme_texts_fails.sh README EXPECTED_TEXTS FOLDER
+#   check_readme_texts_fails.sh README EXPECTED_TEXTS
 # Each case changes one thing of a copy of README, with the texts of the
 # tests' own expected text (EXPECTED_TEXTS), never texts of its own: a row
 # that gives another code's text, one the program does print; an "other"
@@ -11,12 +11,11 @@
 # row not read; a table whose header row is not found; no count. A change
 # that changes nothing fails the case, as the README then no longer has
 # what it changes.
-# It works in a scratch folder of its own inside FOLDER.
 set -u
 here=$(dirname "$(realpath "$0")")
 source "$here/../test-lib.sh"
 readme=${1:-} tool=${2:-}
-make_scratch "${3:-}"
+make_scratch
 [ -f "$readme" ] || { echo "FAIL: no README '$readme'"; exit 1; }
 texts=$("$tool") || { echo "FAIL: $tool could not give the expected texts"; exit 1; }
 [ -n "$texts" ] || { echo "FAIL: $tool gave no expected texts"; exit 1; }

@@ -1,12 +1,11 @@
 #!/bin/bash
 # Runs osedition under Wine answering as one Windows version and checks its
 # output against what Wine tells it there:
-#   check_on_wine.sh --stands-for "PLATFORM MAJOR MINOR TYPE"
+#   check_on_wine.sh --stands-for "PLATFORM MAJOR MINOR TYPE" --width 32|64
 #                    [--wine-answers "PLATFORM MAJOR MINOR TYPE"]
 #                    [--examples README | --text-examples README]
-#                    [--runs-on-slow-qemu]
 #                    VERSION PROBE PROGRAM RUNNER...
-# RUNNER is the command that runs a Windows program (run-under-wine.sh and
+# RUNNER is the command that runs a Windows program (tools/wine/run.sh and
 # its options); PROGRAM is named osedition.exe. PROBE, built with the same
 # toolchain as PROGRAM, reads what osedition is told and the version
 # itself, and prints the text osedition must print (see version_probe.cpp).
@@ -39,32 +38,32 @@
 # --text-examples runs them with the copy of PROGRAM beside them alone:
 # without it, or with one that cannot run, they print the same on every
 # version, which one version's case shows.
-# A case that cannot run here (32-bit Wine cannot start, or runs under a
-# qemu-i386 older than 8, about a minute a start) fails, or skips where
-# skips are allowed (see skip in test-lib.sh); under such a qemu, with
-# --runs-on-slow-qemu a 32-bit PROGRAM first runs once, and must print the
-# expected text.
+# A case that cannot run here (32-bit Wine cannot start) fails, or skips
+# where skips are allowed (see skip in test-lib.sh).
 set -u
 here=$(dirname "$(realpath "$0")")
-source "$here/../../tools/wine/wine-env.sh"
 source "$here/../test-lib.sh"
+# What Wine itself writes to stderr as a program runs: the lines of the one
+# channel that the runner turns on, err:ver.
+wine_stderr='^([0-9a-f]{4,}:)?err:ver:'
+
 stands_for=""
+width=""
 wine_answers=""
 readme=""
 folders="every"
-runs_on_slow_qemu=0
 while [ $# -gt 0 ]; do
   case $1 in
     --stands-for) stands_for=$2; shift 2 ;;
+    --width) width=$2; shift 2 ;;
     --wine-answers) wine_answers=$2; shift 2 ;;
     --examples) readme=$2; shift 2 ;;
     --text-examples) readme=$2; folders=beside; shift 2 ;;
-    --runs-on-slow-qemu) runs_on_slow_qemu=1; shift ;;
     *) break ;;
   esac
 done
-[[ $# -ge 4 && -n $stands_for && $(basename "$3") = osedition.exe ]] || {
-  echo "usage: check_on_wine.sh --stands-for \"PLATFORM MAJOR MINOR TYPE\" [--wine-answers \"PLATFORM MAJOR MINOR TYPE\"] [--examples README | --text-examples README] [--runs-on-slow-qemu] VERSION PROBE PROGRAM RUNNER..." >&2
+[[ $# -ge 4 && -n $stands_for && $width =~ ^(32|64)$ && $(basename "$3") = osedition.exe ]] || {
+  echo "usage: check_on_wine.sh --stands-for \"PLATFORM MAJOR MINOR TYPE\" --width 32|64 [--wine-answers \"PLATFORM MAJOR MINOR TYPE\"] [--examples README | --text-examples README] VERSION PROBE PROGRAM RUNNER..." >&2
   echo "(PROGRAM is named osedition.exe: the probe runs under that name)" >&2
   exit 2
 }
@@ -72,38 +71,19 @@ version=$1 probe=$2 program=$3
 shift 3
 runner=("$@")
 pinned=${wine_answers:-$stands_for}
-# A run of the case starts without the report of a run before it (the
-# Windows presets run a failed test once more): the summary shows what
-# the last run saw, or no result.
-[ -z "${OSEDITION_WINE_REPORT:-}" ] || rm -f "$OSEDITION_WINE_REPORT"
 [ -f "$probe" ] || { echo "FAIL: no probe $probe"; exit 1; }
 
-quick=()
-not_run=""
-if [ -f "$program" ] && [ "$(pe_bits "$program")" = 32 ]; then
-  qemu=$(i386_qemu_version)
-  if [ -n "$qemu" ] && ! qemu_version_is_fast "$qemu"; then
-    slow="32-bit Wine runs here under qemu-i386 $qemu, older than 8 (about a minute a start); qemu-user 8 or newer from backports (make deps as root) runs every case in full"
-    [ "$runs_on_slow_qemu" -eq 1 ] || skip "not run as $version: $slow"
-    quick=(--quick)
-    readme=""
-    not_run="ran once as $version and printed what it must, but its argument and stdout checks and the README's examples were not run: $slow"
-  fi
-fi
 # The names whose version the probe's run sets: the program's, and those
 # that run the examples.
 also=()
 [ -n "$readme" ] && also=(--also cmd.exe --also cscript.exe)
 
-# A scratch folder beside the program, in its build folder.
-scratch=$(mktemp -d "$(dirname "$program")/wine-case.XXXXXX") || exit 1
-trap 'rm -rf "$scratch"' EXIT
+make_scratch
 mkdir "$scratch/probe"
 cp "$probe" "$scratch/probe/osedition.exe" || exit 1
 "${runner[@]}" --windows "$version" "${also[@]}" "$scratch/probe/osedition.exe" \
   < /dev/null > "$scratch/probe-answer" 2> "$scratch/probe-stderr"
 status=$?
-made_again "$scratch/probe-stderr"
 if [ "$status" -eq 77 ]; then
   cat "$scratch/probe-stderr"
   reason=$(grep -a -m 1 'cannot run' "$scratch/probe-stderr")
@@ -145,17 +125,9 @@ echo "expected: '$expected'"
 # Not with stdout closed: Wine reuses a closed descriptor 1 for a file of
 # its own (seen: the working directory), and the program's text would be
 # written there (the likely cause of a rare failure of the run after it).
-"$here/../program/check_output.sh" "${quick[@]}" --keep-stdout-open \
-  --runner-stderr "$WINE_OWN_STDERR" "$expected" "${runner[@]}" --keep-version "$program" || exit 1
-
-# For the summary that `make test` prints: what Wine reported and what the
-# program printed, for this build and version.
-if [ -n "${OSEDITION_WINE_REPORT:-}" ]; then
-  mkdir -p "$(dirname "$OSEDITION_WINE_REPORT")"
-  printf '%-10s %-6s %-14s "%s"\n' "$version" "$(pe_bits "$program")-bit" "$told" "$expected" \
-    > "$OSEDITION_WINE_REPORT"
-fi
-[ -n "$not_run" ] && skip "$not_run"
+"$here/../program/check_output.sh" --keep-stdout-open \
+  --runner-stderr "$wine_stderr" "$expected" "${runner[@]}" --keep-version "$program" || exit 1
+printf 'wine-report: %-10s %-6s %-14s "%s"\n' "$version" "$width-bit" "$told" "$expected"
 [ -n "$readme" ] || exit 0
 
 # The README's examples, pasted into a script as an administrator pastes
@@ -221,8 +193,7 @@ for example in "${examples[@]}"; do
     # both are shown as visible shows them (a CR as ^M, a line's end as $).
     # (Once in a few dozen runs on a busy machine, Wine has failed an
     # example in a way of its own, printing nothing or ShellExecuteEx's
-    # "Internal error": the case fails, and the Windows presets run it once
-    # more, which the end of make test names.)
+    # "Internal error": the case fails, and ctest runs it once more.)
     printf '%s\r\n' "${wanted//$'\n'/$'\r\n'}" > "$scratch/wanted"
     # shellcheck disable=SC2086 # the command is its words
     (cd "$scratch" &&
@@ -230,8 +201,7 @@ for example in "${examples[@]}"; do
          < /dev/null > "$scratch/stdout" 2> "$scratch/stderr")
     printed="'$(visible < "$scratch/stdout")'"
     not_text=$(not_text "$scratch/stdout")
-    made_again "$scratch/stderr"
-    own_stderr=$(foreign_bytes "$scratch/stderr" "$WINE_OWN_STDERR")
+    own_stderr=$(foreign_bytes "$scratch/stderr" "$wine_stderr")
     if ! cmp -s "$scratch/stdout" "$scratch/wanted" || [ -n "$own_stderr" ]; then
       fail "the README's $name, $where, printed $printed${not_text:+ ($not_text)}, expected '$(visible < "$scratch/wanted")'${own_stderr:+; wrote to stderr: $own_stderr}"
     else

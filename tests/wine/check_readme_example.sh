@@ -1,7 +1,7 @@
 #!/bin/bash
 # How the tests take an example out of the README (readme_example.sh), on
-# READMEs of a few lines, in a scratch folder of its own inside FOLDER:
-#   check_readme_example.sh FOLDER
+# READMEs of a few lines:
+#   check_readme_example.sh
 # The example is the block indented by four blanks after its marker, less
 # exactly those four blanks, with its blank lines and deeper indents kept,
 # up to the first line that is not indented; a marker that no indented
@@ -9,7 +9,7 @@
 set -u
 here=$(dirname "$(realpath "$0")")
 source "$here/../test-lib.sh"
-make_scratch "$1"
+make_scratch
 
 # shown FILE: FILE's bytes on one line, each line of it ended by $ (sed's l).
 shown() {
