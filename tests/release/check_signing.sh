@@ -1,38 +1,30 @@
 #!/bin/bash
-# Signs a release with a throwaway key and certificate made here, and checks
+# Signs releases with a throwaway key and certificate made here, and checks
 # what signing promises:
-#   check_signing.sh SOURCE_DIR FOLDER PROGRAM32 PROGRAM64 SIGNED_DIR
-# It releases a snapshot of SOURCE_DIR's tracked files as they are now, in
-# a scratch folder of its own inside FOLDER (see release-lib.sh).
+#   check_signing.sh SOURCE_DIR PROGRAM32 PROGRAM64 SIGNED_DIR
+# It releases a snapshot of SOURCE_DIR's tracked files as they are now
+# (release-lib.sh).
 # - With a password-protected key (its password in a file) and a
-#   self-signed code-signing certificate, `make release` gives both
-#   programs two signatures, SHA-1 and then SHA-256 nested, both at the
-#   commit's time; osslsigncode verifies both against that certificate;
-#   BUILDINFO names them, and then the certificate: its subject, in RFC
-#   2253's order and escapes, and its SHA-1 and SHA-256 thumbprints, which
-#   this test computes itself from the certificate's DER bytes; and
-#   removing the signatures gives back the unsigned PROGRAM32 and
-#   PROGRAM64.
-# - The step that signs each program once make release has built it,
-#   release-sign.sh, run again on PROGRAM32 and PROGRAM64 with the same
-#   signer and the commit's time, gives the signed release's programs byte
-#   for byte: a second signing writes the same bytes. (check_release.sh
-#   shows that a release's programs are PROGRAM32 and PROGRAM64, and that
-#   its package and files are made again byte for byte.) With
-#   SIGN_SHA256_ONLY=1 it gives the SHA-256 signature alone; with a
-#   timestamp server that does not answer it fails, saying so, and leaves
-#   the program as it was.
-# - Every unusable signing setup that make release checks before it builds
-#   must fail with a plain message and leave DIST_DIR, which holds the
-#   signed release, as it was.
+#   self-signed code-signing certificate, make release gives both programs
+#   two signatures, SHA-1 and then SHA-256 nested, both at the commit's
+#   time, which osslsigncode verifies against that certificate; BUILDINFO
+#   names them, and then the certificate: its subject, in RFC 2253's order
+#   and escapes, and its SHA-1 and SHA-256 thumbprints, which this test
+#   computes itself from the certificate's DER bytes; taking the
+#   signatures off gives back PROGRAM32 and PROGRAM64; and a second signed
+#   release writes the same bytes.
+# - SIGN_SHA256_ONLY=1 gives the SHA-256 signature alone, and BUILDINFO
+#   says so; a timestamp server that does not answer fails the release,
+#   saying so, and leaves DIST as it was.
+# - Every unusable signer is refused before the build, in plain words,
+#   with DIST left as it was.
 # The signed programs are left in SIGNED_DIR, as osedition.exe and
 # x64/osedition.exe, for check_signed_on_wine.sh.
 set -u
-source_dir=$1 folder=$2 program32=$3 program64=$4 signed_dir=$5
+source_dir=$1 program32=$2 program64=$3 signed_dir=$4
 source "$(dirname "$(realpath "$0")")/release-lib.sh"
-release_test_setup "$folder" "$program32" "$program64"
+release_test_setup "$program32" "$program64"
 cd "$scratch" || exit 1
-
 # The throwaway signer, and a second key that belongs to no certificate.
 # Its subject has a comma within a value, which RFC 2253 escapes, and
 # several parts, which it names last to first.
@@ -114,56 +106,48 @@ for pair in "osedition.exe $program32" "x64/osedition.exe $program64"; do
       cmp -s unsigned.exe "$unsigned"; } || fail "$signed without its signatures is not $unsigned"
 done
 
-# sign_again NAME PROGRAM UNSIGNED [VARIABLE=VALUE...]: the release's
-# signing step, as make release runs it, on NAME/PROGRAM, a copy of
-# UNSIGNED, with the throwaway signer, the commit's time and the
-# VARIABLEs; what it says in NAME.log.
-mkdir tmp
-sign_again() {
-  local name=$1 program=$2 unsigned=$3
-  shift 3
-  mkdir -p "$(dirname "$name/$program")" && cp "$unsigned" "$name/$program" &&
-    env -i PATH=/usr/bin:/bin HOME="$scratch/tmp" TMPDIR="$scratch/tmp" LC_ALL=C TZ=UTC \
-      SOURCE_DATE_EPOCH="$epoch" "${signer[@]}" "$@" \
-      "$clone/tools/release-sign.sh" "$name/$program" > "$name.log" 2>&1
-}
+# A second signed release writes the same bytes.
+if ! release signed-again "${signer[@]}"; then
+  cat signed-again.log
+  fail "make release, signed a second time, failed"
+else
+  same_release signed signed-again
+fi
 
-for pair in "osedition.exe $program32" "x64/osedition.exe $program64"; do
-  read -r program unsigned <<< "$pair"
-  if ! sign_again again "$program" "$unsigned"; then
-    cat again.log
-    fail "signing $unsigned again failed"
-  elif cmp -s "again/$program" "unpacked/$program"; then
-    echo "$program: $unsigned signed again gives the signed release's bytes"
-  else
-    fail "$program: $unsigned signed again gives other bytes than the signed release's"
-  fi
-
-  if ! sign_again sha256-only "$program" "$unsigned" SIGN_SHA256_ONLY=1; then
-    cat sha256-only.log
-    fail "SIGN_SHA256_ONLY=1: signing $program failed"
-  else
-    found=$(signatures "sha256-only/$program")
+# SIGN_SHA256_ONLY=1: the SHA-256 signature alone, as BUILDINFO says.
+if ! release sha256-only "${signer[@]}" SIGN_SHA256_ONLY=1; then
+  cat sha256-only.log
+  fail "make release SIGN_SHA256_ONLY=1 failed"
+else
+  mkdir sha256-unpacked
+  unzip -q sha256-only/osedition-*-windows.zip -d sha256-unpacked
+  for program in osedition.exe x64/osedition.exe; do
+    found=$(signatures "sha256-unpacked/$program")
     if [ "$(awk '{ print $1, $2 }' <<< "$found")" = "0 SHA256" ]; then
       echo "SIGN_SHA256_ONLY=1: $program has one SHA-256 signature"
     else
       fail "SIGN_SHA256_ONLY=1: $program has the verified signatures $found, expected SHA256 alone"
     fi
-  fi
+  done
+  grep -a -qx 'Signatures: SHA-256' sha256-only/BUILDINFO ||
+    fail "BUILDINFO of a SHA-256 signed release: $(grep -a '^Signatures' sha256-only/BUILDINFO)"
+fi
 
-  if sign_again timestamp "$program" "$unsigned" SIGN_TIMESTAMP_URL=http://127.0.0.1:9/; then
-    fail "a timestamp server that does not answer: signing $program succeeded"
-  elif ! cmp -s "timestamp/$program" "$unsigned"; then
-    fail "a timestamp server that does not answer: $program was changed"
-  elif ! grep -a -q -i 'timestamp' timestamp.log; then
-    fail "a timestamp server that does not answer: nothing said of it in: $(tail -n 3 timestamp.log)"
-  else
-    echo "a timestamp server that does not answer: $program left as it was: $(grep -a -i -m 1 timestamp timestamp.log)"
-  fi
-done
+# A timestamp server that does not answer.
+before=$(snapshot signed)
+if release signed "${signer[@]}" SIGN_TIMESTAMP_URL=http://127.0.0.1:9/; then
+  fail "a timestamp server that does not answer: make release went ahead"
+elif [ "$(snapshot signed)" != "$before" ]; then
+  fail "a timestamp server that does not answer: DIST was changed"
+elif ! grep -a -q -i timestamp signed.log; then
+  fail "a timestamp server that does not answer: nothing said of it in: $(tail -n 3 signed.log)"
+else
+  echo "a timestamp server that does not answer: refused, DIST left as it was: $(grep -a -i -m 1 timestamp signed.log)"
+fi
+left_in_tmp "the signed releases"
 
 # name | what must be in the message | the signing variables, separated by
-# ";" (no checkout path holds one). Each runs against DIST_DIR holding the
+# ";" (no checkout path holds one). Each runs against DIST holding the
 # signed release, which must stay as it is, and is refused before the
 # build.
 key=SIGN_KEY=$scratch/key.pem cert=SIGN_CERT=$scratch/cert.pem
@@ -180,13 +164,13 @@ for case in "${unusable[@]}"; do
   IFS='|' read -r name message variables <<< "$case"
   IFS=';' read -ra variables <<< "$variables"
   if release signed "${variables[@]}"; then
-    fail "$name: make release succeeded"
+    fail "$name: make release went ahead"
   elif ! grep -a -q "$message" signed.log; then
     fail "$name: no '$message' in: $(tail -n 3 signed.log)"
   elif [ "$(snapshot signed)" != "$before" ]; then
-    fail "$name: DIST_DIR was changed"
+    fail "$name: DIST was changed"
   else
-    echo "$name: refused, DIST_DIR left as it was: $(grep -a "$message" signed.log)"
+    echo "$name: refused, DIST left as it was: $(grep -a "$message" signed.log)"
   fi
 done
 
