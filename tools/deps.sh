@@ -1,17 +1,21 @@
 #!/bin/bash
 # Installs what tools/packages lists for each NEED ("all": every need but
 # ci's), as root, with apt-get; a person's command names what is missing,
-# in dpkg-checkbuilddeps's words, and stops.
-#   deps.sh NEED...
+# in dpkg-checkbuilddeps's words, and stops. --list prints it alone, as
+# one dependency list.
+#   deps.sh [--list] NEED...
 # Where this kernel cannot start 32-bit programs, root's wine need also
 # brings qemu-user, and registers it for them with binfmt_misc.
 set -eu
 packages=$(dirname "$0")/packages
+list=0
+[ "${1:-}" != --list ] || { list=1; shift; }
 needs=" $* "
 [[ $needs != *" all "* ]] || needs=" lint release signing wine fuzz tests bench "
-wanted=$(awk -v needs="$needs" -F ': *' 'index(needs, " " $1 " ") { print $2 }' "$packages" |
-           paste -sd, -)
+wanted=$(awk -v needs="$needs" -F ': +' 'index(needs, " " $1 " ") { print $2 }' "$packages" |
+           paste -sd, - | sed 's/,\([^ ]\)/, \1/g')
 [ -n "$wanted" ] || { echo "deps.sh: $packages lists none of:$needs" >&2; exit 2; }
+[ "$list" -eq 0 ] || { echo "$wanted"; exit 0; }
 
 unmet() {
   ! command -v dpkg-checkbuilddeps > /dev/null ||

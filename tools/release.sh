@@ -184,7 +184,7 @@ needs=(release)
   fi
   echo "Build-Architecture: $(dpkg --print-architecture)"
   echo "Build-Environment: PATH=$build_path LC_ALL=C TZ=UTC SOURCE_DATE_EPOCH=$epoch, umask 022, HOME and TMPDIR empty folders of its own; nothing else"
-  echo "Build-Depends: $(awk -v needs=" ${needs[*]} " -F ': *' 'index(needs, " " $1 " ") { print $2 }' "$top/tools/packages" | paste -sd, - | sed 's/, */, /g')"
+  echo "Build-Depends: $("$top/tools/deps.sh" --list "${needs[@]}")"
   echo "Build-Packages:"
   # shellcheck disable=SC2086 # a package name a word
   dpkg-query -W -f=' ${Package} (= ${Version})\n' $packages | sort -u

@@ -2,8 +2,9 @@
 # What the make commands do where a Debian package they need is missing:
 # a person's stops, naming it and make deps; root's installs it with
 # apt-get (a stand-in here, which records what it was asked), then checks
-# that dpkg holds it. On a copy of tools/deps.sh beside a package list
-# that names a package no Debian has:
+# that dpkg holds it; and the list of what a command needs, as one
+# dependency list, whose architectures are kept. On a copy of
+# tools/deps.sh beside a package list that names a package no Debian has:
 #   check_deps.sh DEPS_SH
 set -u
 source "$(dirname "$(realpath "$0")")/../test-lib.sh"
@@ -12,7 +13,7 @@ make_scratch
 chmod 755 "$scratch"
 mkdir "$scratch/tools" "$scratch/bin"
 cp "$1" "$scratch/tools/deps.sh" || exit 1
-echo "tests: make, osedition-no-such-package" > "$scratch/tools/packages"
+printf '%s\n' "tests: make, osedition-no-such-package" "wine: wine, wine32:i386" > "$scratch/tools/packages"
 cat > "$scratch/bin/apt-get" <<'APT'
 #!/bin/sh
 echo "apt-get $*" >> "$APT_GET_LOG"
@@ -25,6 +26,7 @@ cases=(
   "a person|person|all|1|Unmet build dependencies: osedition-no-such-package|"
   "root|root|tests|1|dpkg does not hold every package installed|satisfy -y -q dpkg-dev, make, osedition-no-such-package"
   "a need not listed|person|fuzz|2|lists none of: fuzz|"
+  "the list of two needs|person|--list tests wine|0|make, osedition-no-such-package, wine, wine32:i386|"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r name who needs status must_say asked <<< "$case"
