@@ -12,7 +12,7 @@ given := PRESETS ALLOW_SKIPS FUZZ_SECONDS DIST SIGN_KEY SIGN_CERT SIGN_PASSWORD_
   SIGN_TIMESTAMP_URL SIGN_SHA256_ONLY SOURCE_DATE_EPOCH
 unexport $(given)
 $(foreach name,$(given),$(eval export osedition_$(name) = $$(value $(name))))
-as_given = env $(foreach name,$(given),$(name)="$$osedition_$(name)")
+as_given = env $(foreach name,$(given),$(if $(value $(name)),$(name)="$$osedition_$(name)"))
 export CMAKE_BUILD_PARALLEL_LEVEL ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
