@@ -40,13 +40,20 @@ subsystem_version=$(header_field MajorSubsystemVersion).$(header_field MinorSubs
   fail "the headers ask for operating system $os_version and subsystem $subsystem_version, expected ${asks_for% *} and ${asks_for#* }, as README.md's \"Where it runs\" says: change both together"
 
 # The import table, "dll function" a line, sorted: every entry of a DLL's
-# list, by its name, or, where it is imported by ordinal alone (objdump
-# names it <none>), as "ordinal N", which no list of imports names.
+# list, by its name, or, where it is imported by ordinal alone, as
+# "ordinal N", which no list of imports names. Debian 12's objdump
+# (binutils 2.40) writes an entry as "vma hint name", or "vma ordinal
+# <none>"; Debian 13's (2.44) as "vma ordinal hint name", the ordinal
+# <none> for a name; each under a header line that names its columns.
 imported=$(awk '
   /^The Import Tables/ { table = 1; next }
   table && /^[^ \t]/ { table = 0 }
   table && /^\tDLL Name: / { dll = tolower($3); next }
-  table && dll != "" && /^\t[0-9a-f]+\t/ { print dll, ($NF == "<none>" ? "ordinal " $2 : $NF) }' <<< "$headers" | sort)
+  table && /^\tvma: / { ordinals = index($0, "Ordinal") > 0; next }
+  table && dll != "" && /^\t[0-9a-f]+[ \t]/ {
+    if (ordinals) print dll, ($2 == "<none>" ? $4 : "ordinal " $2)
+    else print dll, ($NF == "<none>" ? "ordinal " $2 : $NF)
+  }' <<< "$headers" | sort)
 pinned=$(grep -a -v '^#' "$imports" | sort)
 [ -n "$imported" ] || fail "no imports found in $program"
 extra=$(comm -23 <(echo "$imported") <(echo "$pinned") | tr '\n' ',' | sed 's/,$//; s/,/, /g')

@@ -1,8 +1,8 @@
 #!/bin/bash
-# Checks that the program costs little more than doing nothing:
+# Checks that the program is small beside a program that does nothing:
 #   check_size.sh PROGRAM EMPTY_PROGRAM MAX_RATIO
-# both built by the same toolchain with the same flags and resources, and
-# stripped. A missing or empty program fails the check.
+# PROGRAM may be at most MAX_RATIO times EMPTY_PROGRAM's size. A missing
+# or empty program fails the check.
 set -u
 program=$1 empty=$2 max_ratio=$3
 [[ $max_ratio =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "FAIL: the largest ratio is a number, not '$max_ratio'"; exit 1; }
