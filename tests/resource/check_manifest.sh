@@ -8,8 +8,14 @@
 # whose namespace, urn:schemas-microsoft-com:asm.v3, is declared exactly
 # once in the whole manifest, on trustInfo itself (XP rejects a trustInfo
 # without it, and XP SP2 fails on one declared twice); that asks for
-# asInvoker with uiAccess false; and no supportedOS list anywhere, so that
-# every Windows reports its version to the program as before. PROBE, run
+# asInvoker with uiAccess false; and nothing else that the side-by-side
+# loader would refuse or go looking for: no element but those, no
+# dependency on another assembly, no supportedOS list (so that every
+# Windows reports its version to the program as before), no attribute but
+# theirs, and an assemblyIdentity, if there is one, as Windows requires
+# it: right under assembly, of type win32, with a name and a version of
+# four numbers, and no other attribute than a processorArchitecture of
+# x86, amd64 or *, a publicKeyToken and a language. PROBE, run
 # with RUNNER (run-under-wine.sh and its options), reads the execution
 # level back as Windows does when it starts the program.
 set -u
@@ -41,8 +47,23 @@ xpath() { xmllint --xpath "$1" - <<< "$manifest" 2>/dev/null; }
 trust="/*[local-name()='assembly']/*[local-name()='trustInfo']"
 level="$trust/*[local-name()='security']/*[local-name()='requestedPrivileges']/*[local-name()='requestedExecutionLevel']"
 
+# The elements and attributes it may hold, as a test of an element's or
+# attribute's local name.
+allowed_elements="local-name()='assembly' or local-name()='assemblyIdentity' or local-name()='trustInfo' or local-name()='security' or local-name()='requestedPrivileges' or local-name()='requestedExecutionLevel'"
+identity="/*/*[local-name()='assemblyIdentity']"
+identity_attributes="local-name()='type' or local-name()='name' or local-name()='version' or local-name()='processorArchitecture' or local-name()='publicKeyToken' or local-name()='language'"
 # name|XPath expression|expected value
 checks=(
+  "elements other than the asInvoker request's (the first named)|concat(count(//*[not($allowed_elements)]), ' ', name(//*[not($allowed_elements)][1]))|0 "
+  "attributes of the assembly|concat(count(/*/@*), ' ', name(/*/@*[1]))|1 manifestVersion"
+  "attributes of the level|count($level/@*)|2"
+  "attributes of trustInfo, security and requestedPrivileges|count($trust/@*) + count($trust/*/@*) + count($trust/*/*/@*)|0"
+  "elements each once|concat(count(//*[local-name()='security']), count(//*[local-name()='requestedPrivileges']))|11"
+  "assemblyIdentity elements not right under assembly, or more than one|concat(count(//*[local-name()='assemblyIdentity']) - count($identity), ' ', count($identity) > 1)|0 false"
+  "an assemblyIdentity not of type win32, or without a name|count(${identity}[not(@type = 'win32') or string(@name) = ''])|0"
+  "an assemblyIdentity without a version of four numbers|count(${identity}[not(translate(@version, '0123456789', '') = '...' and not(contains(concat('.', @version, '.'), '..')))])|0"
+  "an assemblyIdentity of another processorArchitecture than x86, amd64 or *|count(${identity}[@processorArchitecture and not(@processorArchitecture = 'x86' or @processorArchitecture = 'amd64' or @processorArchitecture = '*')])|0"
+  "attributes of an assemblyIdentity but its own (the first named)|concat(count($identity/@*[not($identity_attributes)]), ' ', name($identity/@*[not($identity_attributes)][1]))|0 "
   "the root element|concat(namespace-uri(/*), ' ', local-name(/*), ' ', /*/@manifestVersion)|$v1 assembly 1.0"
   "trustInfo elements|count(//*[local-name()='trustInfo'])|1"
   "trustInfo's namespace|namespace-uri($trust)|$v3"
@@ -52,7 +73,6 @@ checks=(
   "the level's namespace|namespace-uri($level)|$v3"
   "the level|string($level/@level)|asInvoker"
   "uiAccess|string($level/@uiAccess)|false"
-  "supportedOS elements|count(//*[local-name()='supportedOS'])|0"
 )
 for check in "${checks[@]}"; do
   IFS='|' read -r name expression expected <<< "$check"

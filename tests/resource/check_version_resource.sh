@@ -2,10 +2,13 @@
 # Checks the version resource of a Windows build of the program:
 #   check_version_resource.sh VERSION PROBE PROGRAM RUNNER...
 # wrestool (icoutils) lists the program's resources: the version resource
-# and the manifest (see check_manifest.sh), nothing else. PROBE, run with RUNNER (run-under-wine.sh and its
-# options), reads the fields through the platform's version API as
-# Explorer and PowerShell do; each must hold the expected text, and both
-# versions, texts and numbers, must be VERSION, the project's version.
+# and the manifest (see check_manifest.sh), nothing else. PROBE, run with
+# RUNNER (tools/wine/run.sh and its options), reads the fields through the
+# platform's version API as Explorer and PowerShell do, through the
+# Translation that the resource names: a release console program's fixed
+# fields (no flag, not debug nor prerelease; a Win32 program of NT; an
+# application), U.S. English in Unicode, and the expected texts, both
+# versions, texts and numbers, being VERSION, the project's version.
 set -u
 version=$1 probe=$2 program=$3
 shift 3
@@ -23,6 +26,10 @@ IFS=. read -r major minor patch tweak <<< "$version"
 numbers=${major:-0}.${minor:-0}.${patch:-0}.${tweak:-0}
 expected="FileVersionNumber=$numbers
 ProductVersionNumber=$numbers
+FileFlags=0x0
+FileOS=0x00040004
+FileType=1
+Translation=040904B0
 FileDescription=Prints the edition of Windows Vista or Server 2008
 FileVersion=$version
 InternalName=osedition
@@ -42,7 +49,7 @@ got=${got//$'\r'/}
 [ "$status" -eq 0 ] || fail "the probe exited with status $status"
 if [ "$got" != "$expected" ]; then
   fail "the version resource differs (- expected, + read):"
-  diff <(echo "$expected") <(echo "$got")
+  diff -u <(echo "$expected") <(echo "$got") | tail -n +3
 fi
 echo "$got"
 finish

@@ -2,9 +2,12 @@
 // PowerShell's VersionInfo read it, through the platform's version API, and
 // prints one "Name=value" line per field:
 //   version_info_probe PROGRAM.exe
-// FileVersionNumber and ProductVersionNumber are the four numbers of the
-// fixed part; the other names are the texts of the U.S. English, Unicode
-// string table. Prints "no version resource" when there is none.
+// From the fixed part: FileVersionNumber and ProductVersionNumber, its four
+// numbers each; FileFlags, the flags its mask lets through; FileOS and
+// FileType. Then Translation, the first language and code page that
+// VarFileInfo names, and the texts of the string table of that language
+// and code page, which is the one Explorer shows. Prints "no version
+// resource" when there is none.
 #include <windows.h>
 
 #include <stdio.h> // NOLINT(modernize-deprecated-headers)
@@ -44,10 +47,23 @@ int main(int argc, char **argv) {
     const auto *fixed = static_cast<const VS_FIXEDFILEINFO *>(value);
     PrintNumbers("FileVersionNumber", fixed->dwFileVersionMS, fixed->dwFileVersionLS);
     PrintNumbers("ProductVersionNumber", fixed->dwProductVersionMS, fixed->dwProductVersionLS);
+    printf("FileFlags=0x%lX\n", fixed->dwFileFlags & fixed->dwFileFlagsMask);
+    printf("FileOS=0x%08lX\n", fixed->dwFileOS);
+    printf("FileType=%lu\n", fixed->dwFileType);
+  } else {
+    printf("no fixed part\n");
   }
+  // Each entry: a language and a code page, 16 bits each.
+  if (!VerQueryValueA(data, "\\VarFileInfo\\Translation", &value, &length) || length < 4) {
+    printf("no Translation\n");
+    return 0;
+  }
+  const auto *translation = static_cast<const WORD *>(value);
+  printf("Translation=%04X%04X\n", translation[0], translation[1]);
   for (const char *name : kStringNames) {
     char path[128];
-    snprintf(path, sizeof path, "\\StringFileInfo\\040904B0\\%s", name);
+    snprintf(path, sizeof path, "\\StringFileInfo\\%04X%04X\\%s", translation[0],
+             translation[1], name);
     if (VerQueryValueA(data, path, &value, &length)) {
       printf("%s=%s\n", name, static_cast<const char *>(value));
     } else {
