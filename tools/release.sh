@@ -183,6 +183,7 @@ needs=(release)
     echo "Signing-Certificate-SHA256: $(fingerprint sha256)"
   fi
   echo "Build-Architecture: $(dpkg --print-architecture)"
+  echo "Build-Origin: $(. /etc/os-release && echo "$PRETTY_NAME")"
   echo "Build-Environment: PATH=$build_path LC_ALL=C TZ=UTC SOURCE_DATE_EPOCH=$epoch, umask 022, HOME and TMPDIR empty folders of its own; nothing else"
   echo "Build-Depends: $("$top/tools/deps.sh" --list "${needs[@]}")"
   echo "Build-Packages:"

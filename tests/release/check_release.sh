@@ -4,8 +4,9 @@
 #   check_release.sh SOURCE_DIR PROGRAM32 PROGRAM64
 # It releases a snapshot of SOURCE_DIR's tracked files as they are now
 # (release-lib.sh).
-# - DIST's name holds blanks, an apostrophe, a $ and backticks around a
-#   command: it is used as written, and the command never runs.
+# - DIST's name holds blanks, an apostrophe, a $, backticks around a
+#   command and make's $(shell ...): it is used as written, and neither
+#   command runs.
 # - The second run, into a DIST that holds an earlier release's zip and
 #   someone's file, which stay, runs in a hostile environment (compiler,
 #   linker, resource compiler and zip options, an include path, a time
@@ -21,17 +22,18 @@
 #   README.md without what is for the source alone, names Windows Server
 #   2008 R2 and says nothing of the build and its tests.
 # - `sha256sum -c SHA256SUMS` passes beside the unpacked files, and it
-#   lists each of them; BUILDINFO names the commit, its time, the
-#   environment, the packages that made the programs at their installed
-#   versions, and no signer.
+#   lists each of them; every line of BUILDINFO holds what it claims
+#   (check_buildinfo.sh); the zip is one that Explorer opens as it should
+#   (check_zip.sh); all may read the published files.
 # - A tracked file edited, and a README.md that Notepad would show with
 #   noise, are refused, naming them, and DIST is left as it was.
 # - No release leaves anything in its TMPDIR.
 set -u
 source_dir=$1 program32=$2 program64=$3
-source "$(dirname "$(realpath "$0")")/release-lib.sh"
+here=$(dirname "$(realpath "$0")")
+source "$here/release-lib.sh"
 release_test_setup "$program32" "$program64"
-dist_name="out dir/it's \`touch ran-a-command\` \$HOME"
+dist_name="out dir/it's \`touch ran-a-command\` \$HOME \$(shell touch ran-by-make)"
 dist=$scratch/$dist_name
 first=$scratch/first/$dist_name
 
@@ -70,6 +72,7 @@ rm "$clone/stdio.h" "$clone/.git/info/attributes"
 own_git -C "$clone" replace -d "$commit" > /dev/null || exit 1
 own_git -C "$clone" config --unset filter.osedition-test.smudge
 [ ! -e "$clone/ran-a-command" ] || fail "a backtick in DIST ran a command"
+[ ! -e "$clone/ran-by-make" ] || fail "make ran a \$(shell ...) in DIST"
 [ "$(cat "$dist/osedition-0.9.0-windows.zip")" = "an earlier release" ] ||
   fail "the earlier release's zip was not left as it was"
 [ "$(cat "$dist/notes.txt")" = "someone's notes" ] || fail "someone's file in DIST was not left as it was"
@@ -122,23 +125,11 @@ listed=$(awk '{ print $2 }' "$dist/SHA256SUMS" | sort | tr '\n' ' ')
 shipped=$( (echo BUILDINFO; basename "$zip"; unzip -Z1 "$zip") | sort | tr '\n' ' ')
 [ "$listed" = "$shipped" ] || fail "SHA256SUMS lists $listed, not $shipped"
 
-buildinfo=$dist/BUILDINFO
-cat "$buildinfo"
-grep -a -qx "Commit: $(git -C "$clone" rev-parse HEAD)" "$buildinfo" || fail "BUILDINFO names another commit"
-grep -a -qx "Source-Date-Epoch: $epoch" "$buildinfo" || fail "BUILDINFO names another time"
-grep -a -qx "Signatures: none" "$buildinfo" || fail "BUILDINFO does not say that the programs are unsigned"
-! grep -a -q '^Signing-Certificate' "$buildinfo" || fail "BUILDINFO of an unsigned release names a signer"
-grep -a -q "^Build-Environment: PATH=/usr/bin:/bin LC_ALL=C TZ=UTC SOURCE_DATE_EPOCH=$epoch" "$buildinfo" ||
-  fail "BUILDINFO does not name the build's environment"
-packages=$(sed -n 's/^ \([^ ]*\) (= \(.*\))$/\1 \2/p' "$buildinfo")
-for needed in cmake zip binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 g++-mingw-w64-i686-win32 \
-              g++-mingw-w64-x86-64-win32 mingw-w64-common mingw-w64-i686-dev mingw-w64-x86-64-dev; do
-  grep -a -q "^$needed " <<< "$packages" || fail "BUILDINFO does not list $needed"
-done
-while read -r package listed_version; do
-  installed=$(dpkg-query -W -f='${Version}' "$package" 2> /dev/null)
-  [ "$installed" = "$listed_version" ] || fail "BUILDINFO lists $package $listed_version, installed: ${installed:-none}"
-done <<< "$packages"
+"$here/check_buildinfo.sh" "$dist/BUILDINFO" "$clone" none || fail "BUILDINFO does not hold what it claims: above"
+version=$(sed -n 's/^project(osedition VERSION \([^ ]*\) .*/\1/p' "$clone/CMakeLists.txt")
+"$here/check_zip.sh" "$zip" "$version" || fail "the zip is not as Explorer should open it: above"
+unreadable=$(find "$dist" -type f ! -perm -0444 -printf '%f (%m) ')
+[ -z "$unreadable" ] || fail "published files that not all may read: $unreadable"
 
 # expect_refusal NAME NAMED: make release into DIST must fail with a
 # message naming NAMED, and leave DIST as it was.

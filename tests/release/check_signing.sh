@@ -22,7 +22,8 @@
 # x64/osedition.exe, for check_signed_on_wine.sh.
 set -u
 source_dir=$1 program32=$2 program64=$3 signed_dir=$4
-source "$(dirname "$(realpath "$0")")/release-lib.sh"
+here=$(dirname "$(realpath "$0")")
+source "$here/release-lib.sh"
 release_test_setup "$program32" "$program64"
 cd "$scratch" || exit 1
 # The throwaway signer, and a second key that belongs to no certificate.
@@ -45,31 +46,9 @@ release signed "${signer[@]}" || {
   exit 1
 }
 cat signed.log
-# What BUILDINFO must say of the signatures and of who made them, on the
-# lines that follow one another there; the thumbprints are the hashes of
-# the certificate's DER bytes, as Windows shows them, in capitals.
-thumbprints=$(openssl x509 -in cert.pem -outform der > cert.der &&
-              sha1sum < cert.der | cut -d' ' -f1 | tr a-f A-F &&
-              sha256sum < cert.der | cut -d' ' -f1 | tr a-f A-F) ||
-  { echo "FAIL: cannot hash the certificate"; exit 1; }
-{ read -r sha1; read -r sha256; } <<< "$thumbprints"
-signer_lines="Signatures: SHA-1, with SHA-256 nested
-Signing-Certificate: CN=osedition test signer,O=osedition tests\\, throwaway,C=DE
-Signing-Certificate-SHA1: $sha1
-Signing-Certificate-SHA256: $sha256"
-found_lines=$(grep -a -A 3 -x 'Signatures: .*' signed/BUILDINFO)
-if [ "$found_lines" != "$signer_lines" ]; then
-  fail "BUILDINFO names the signatures and their certificate as:
-$found_lines
-expected:
-$signer_lines"
-elif [ "$(grep -a -c '^Signing-Certificate' signed/BUILDINFO)" -ne 3 ]; then
-  fail "BUILDINFO names a signing certificate more than once: $(grep -a '^Signing-Certificate' signed/BUILDINFO)"
-else
-  echo "BUILDINFO names the signatures and the certificate, its subject and thumbprints as computed here:"
-  echo "$found_lines"
-fi
-grep -a -q '^ osslsigncode (= ' signed/BUILDINFO || fail "BUILDINFO does not list osslsigncode"
+subject="CN=osedition test signer,O=osedition tests\\, throwaway,C=DE"
+"$here/check_buildinfo.sh" signed/BUILDINFO "$clone" "SHA-1, with SHA-256 nested" "$subject" cert.pem ||
+  fail "BUILDINFO of a signed release does not hold what it claims: above"
 mkdir unpacked
 unzip -q signed/osedition-*-windows.zip -d unpacked || fail "unzip failed"
 cp signed/SHA256SUMS unpacked/
@@ -129,8 +108,49 @@ else
       fail "SIGN_SHA256_ONLY=1: $program has the verified signatures $found, expected SHA256 alone"
     fi
   done
-  grep -a -qx 'Signatures: SHA-256' sha256-only/BUILDINFO ||
-    fail "BUILDINFO of a SHA-256 signed release: $(grep -a '^Signatures' sha256-only/BUILDINFO)"
+  "$here/check_buildinfo.sh" sha256-only/BUILDINFO "$clone" SHA-256 "$subject" cert.pem ||
+    fail "BUILDINFO of a release signed SHA-256 alone does not hold what it claims: above"
+fi
+
+# Timestamped, by a timestamp server on this machine: openssl ts behind
+# busybox's httpd, with a throwaway certificate of its own.
+mkdir -p tsa/cgi-bin
+printf '%s\n' "[ tsa ]" "default_tsa = here" "[ here ]" "serial = $scratch/tsa/serial" \
+  "signer_cert = $scratch/tsa/cert.pem" "signer_key = $scratch/tsa/key.pem" "signer_digest = sha256" \
+  "default_policy = 1.2.3.4.1" "digests = sha1, sha256" "ess_cert_id_alg = sha1" > tsa/tsa.cnf
+echo 01 > tsa/serial
+openssl req -x509 -newkey rsa:2048 -nodes -keyout tsa/key.pem -out tsa/cert.pem -days 2 \
+  -subj "/CN=osedition test timestamps" -addext "keyUsage=critical,digitalSignature" \
+  -addext "extendedKeyUsage=critical,timeStamping" > openssl.log 2>&1 ||
+  { cat openssl.log; echo "FAIL: openssl req, for the timestamp server"; exit 1; }
+cat > tsa/cgi-bin/stamp <<CGI
+#!/bin/sh
+head -c "\$CONTENT_LENGTH" > $scratch/tsa/query.tsq
+openssl ts -reply -config $scratch/tsa/tsa.cnf -queryfile $scratch/tsa/query.tsq -out $scratch/tsa/reply.tsr 2> $scratch/tsa/reply.log ||
+  { printf 'Status: 500\r\n\r\n'; exit 0; }
+printf 'Content-Type: application/timestamp-reply\r\n\r\n'
+cat $scratch/tsa/reply.tsr
+CGI
+chmod +x tsa/cgi-bin/stamp
+port=$((20000 + RANDOM % 40000))
+busybox httpd -f -p "127.0.0.1:$port" -h "$scratch/tsa" &
+server=$!
+trap 'kill "$server" 2> /dev/null; trap "" INT TERM; rm -rf "$scratch"' EXIT
+sleep 0.5
+if ! release timestamped "${signer[@]}" SIGN_TIMESTAMP_URL="http://127.0.0.1:$port/cgi-bin/stamp" \
+       no_proxy=127.0.0.1 NO_PROXY=127.0.0.1; then
+  cat timestamped.log
+  fail "make release, timestamped by the server here, failed"
+else
+  mkdir timestamped-unpacked
+  unzip -q timestamped/osedition-*-windows.zip -d timestamped-unpacked
+  for program in osedition.exe x64/osedition.exe; do
+    stamps=$(osslsigncode verify -in "timestamped-unpacked/$program" -CAfile cert.pem \
+               -TSA-CAfile tsa/cert.pem 2>&1 | grep -a -c '^Timestamp Server Signature verification: ok')
+    [ "$stamps" -eq 2 ] || fail "timestamped: $program has $stamps timestamps verified, expected both signatures'"
+  done
+  "$here/check_buildinfo.sh" timestamped/BUILDINFO "$clone" "SHA-1, with SHA-256 nested, timestamped" \
+    "$subject" cert.pem || fail "BUILDINFO of a timestamped release does not hold what it claims: above"
 fi
 
 # A timestamp server that does not answer.
@@ -139,10 +159,10 @@ if release signed "${signer[@]}" SIGN_TIMESTAMP_URL=http://127.0.0.1:9/; then
   fail "a timestamp server that does not answer: make release went ahead"
 elif [ "$(snapshot signed)" != "$before" ]; then
   fail "a timestamp server that does not answer: DIST was changed"
-elif ! grep -a -q -i timestamp signed.log; then
+elif ! grep -a -q -F 'Connecting to http://127.0.0.1:9/' signed.log; then
   fail "a timestamp server that does not answer: nothing said of it in: $(tail -n 3 signed.log)"
 else
-  echo "a timestamp server that does not answer: refused, DIST left as it was: $(grep -a -i -m 1 timestamp signed.log)"
+  echo "a timestamp server that does not answer: refused, DIST left as it was: $(grep -a -m 1 -F 'could not sign' signed.log)"
 fi
 left_in_tmp "the signed releases"
 
