@@ -20,10 +20,12 @@ echo "apt-get $*" >> "$APT_GET_LOG"
 APT
 chmod +x "$scratch/bin/apt-get"
 
+# dpkg-checkbuilddeps says "Unmet build dependencies" in Debian 12, and
+# "unmet build dependencies" in 13.
 # name|runs as (person: nobody, where the tests run as root)|the needs|
 #   the exit status|what it must say|what apt-get must have been asked
 cases=(
-  "a person|person|all|1|Unmet build dependencies: osedition-no-such-package|"
+  "a person|person|all|1|build dependencies: osedition-no-such-package|"
   "root|root|tests|1|dpkg does not hold every package installed|satisfy -y -q dpkg-dev, make, osedition-no-such-package"
   "a need not listed|person|fuzz|2|lists none of: fuzz|"
   "the list of two needs|person|--list tests wine|0|make, osedition-no-such-package, wine, wine32:i386|"
@@ -33,7 +35,7 @@ for case in "${cases[@]}"; do
   read -ra needs <<< "$needs"
   as=()
   if [ "$who" = person ] && [ "$(id -u)" -eq 0 ]; then
-    as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    as=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$scratch")
   elif [ "$who" = root ] && [ "$(id -u)" -ne 0 ]; then
     echo "$name: runs where the tests run as root"
     continue
