@@ -131,7 +131,7 @@ sign() {
     rm -f "$scratch/signed-$digest.exe"
     isolated "${proxies[@]}" osslsigncode sign -h "$digest" "${options[@]}" "${nest[@]}" -in "$signed" \
       -out "$scratch/signed-$digest.exe" > "$scratch/sign.log" 2>&1 ||
-      { cat "$scratch/sign.log" >&2; die "osslsigncode could not sign $1"; }
+      { cat "$scratch/sign.log" >&2; die "osslsigncode could not sign $1${timestamp:+, with the timestamp server $timestamp}"; }
     signed=$scratch/signed-$digest.exe nest=(-nest)
   done
   mv -f "$signed" "$1"

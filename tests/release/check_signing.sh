@@ -159,7 +159,7 @@ if release signed "${signer[@]}" SIGN_TIMESTAMP_URL=http://127.0.0.1:9/; then
   fail "a timestamp server that does not answer: make release went ahead"
 elif [ "$(snapshot signed)" != "$before" ]; then
   fail "a timestamp server that does not answer: DIST was changed"
-elif ! grep -a -q -F 'Connecting to http://127.0.0.1:9/' signed.log; then
+elif ! grep -a -q -F 'with the timestamp server http://127.0.0.1:9/' signed.log; then
   fail "a timestamp server that does not answer: nothing said of it in: $(tail -n 3 signed.log)"
 else
   echo "a timestamp server that does not answer: refused, DIST left as it was: $(grep -a -m 1 -F 'could not sign' signed.log)"
