@@ -209,4 +209,22 @@ for example in "${examples[@]}"; do
     fi
   done
 done
+
+# Where the script turns delayed expansion on, and the folder's name holds
+# a !, cmd takes the ! out of the path: the batch lines then say that the
+# program is not beside them, as the README says of them.
+if [ "$folders" = every ]; then
+  bang="$scratch/Scripts! (x86)"
+  mkdir "$bang" && cp "$program" "$bang/osedition.exe"
+  printf '%s\n' "@echo off" "setlocal EnableDelayedExpansion" \
+    "$("$here/readme_example.sh" "$readme" edition.bat)" "echo Hello" | sed 's/$/\r/' > "$bang/delayed.bat"
+  printf 'osedition.exe is not beside this script\r\nHello\r\n' > "$scratch/wanted"
+  (cd "$scratch" && "${runner[@]}" --keep-version cmd /c call "Z:${bang//\//\\}\\delayed.bat" \
+     < /dev/null > "$scratch/stdout" 2> /dev/null)
+  if cmp -s "$scratch/stdout" "$scratch/wanted"; then
+    echo "PASS: the README's edition.bat, with delayed expansion on and a ! in its folder's name, says, as the README says: $(visible < "$scratch/stdout")"
+  else
+    fail "the README's edition.bat, with delayed expansion on and a ! in its folder's name, printed '$(visible < "$scratch/stdout")', not what the README says it prints there, '$(visible < "$scratch/wanted")'"
+  fi
+fi
 finish
