@@ -1,6 +1,7 @@
 # shellcheck shell=bash
-# What the test scripts share: fail, skip and finish, a scratch folder, a
-# snapshot, and captured output read as the bytes it is. Source it.
+# What the test scripts share: fail, skip and finish, judge, a scratch
+# folder, a snapshot, and captured output read as the bytes it is. Source
+# it.
 failures=0
 first_failure=""
 # A make that a test runs is as a person types it, not a sub-make of the
@@ -38,6 +39,23 @@ finish() {
   fi
   echo PASS
   exit 0
+}
+
+# judge NAME STATUS SAID [MUST_SAY]: a case of a check's own test, which
+# ran the check on input made for it: without MUST_SAY the check must have
+# passed (STATUS 0), with it failed (STATUS neither 0 nor 77, a skip),
+# saying MUST_SAY (a fixed string) in what it SAID.
+judge() {
+  local name=$1 status=$2 said=$3 must_say=${4:-}
+  if [ -z "$must_say" ] && [ "$status" -ne 0 ]; then
+    fail "$name: the check failed (exit status $status): $(grep -a -m 1 '^FAIL' <<< "$said")"
+  elif [ -z "$must_say" ]; then
+    echo "$name: passes"
+  elif [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || ! grep -a -q -F -- "$must_say" <<< "$said"; then
+    fail "$name: exit status $status, and no line says '$must_say': $(grep -a -m 1 '^FAIL' <<< "$said")"
+  else
+    echo "$name: fails: $(grep -a -m 1 -F -- "$must_say" <<< "$said")"
+  fi
 }
 
 # make_scratch: sets scratch to a folder of the script's own in TMPDIR,

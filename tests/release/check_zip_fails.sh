@@ -27,15 +27,6 @@ for case in "${cases[@]}"; do
   mkdir "$((++made))"
   bash -c "$make" _ "$made/$zip" || { fail "$name: zip failed"; continue; }
   said=$("$here/check_zip.sh" "$made/$zip" 1.0.0 2>&1)
-  status=$?
-  if [ -z "$must_say" ] && [ "$status" -ne 0 ]; then
-    fail "$name: the check failed: $said"
-  elif [ -z "$must_say" ]; then
-    echo "$name: passes"
-  elif [ "$status" -eq 0 ] || ! grep -a -q -F -- "$must_say" <<< "$said"; then
-    fail "$name: exit status $status, and no line says '$must_say': $said"
-  else
-    echo "$name: fails: $(grep -a -m 1 -F -- "$must_say" <<< "$said")"
-  fi
+  judge "$name" $? "$said" "$must_say"
 done
 finish

@@ -49,15 +49,6 @@ for case in "${cases[@]}"; do
   fi
   said=$(PATH=$scratch/bin:$PATH MANIFEST=$variant "$here/check_manifest.sh" probe.exe "$scratch/osedition.exe" \
            sh -c 'echo RunLevel=asInvoker UiAccess=0' 2>&1)
-  status=$?
-  if [ -z "$must_say" ] && [ "$status" -ne 0 ]; then
-    fail "$name: the check failed: $(grep -a '^FAIL' <<< "$said" | head -n 1)"
-  elif [ -z "$must_say" ]; then
-    echo "$name: passes"
-  elif [ "$status" -eq 0 ] || ! grep -a -q -F -- "$must_say" <<< "$said"; then
-    fail "$name: exit status $status, and no line says '$must_say': $(grep -a '^FAIL' <<< "$said" | head -n 1)"
-  else
-    echo "$name: fails: $(grep -a -m 1 -F -- "$must_say" <<< "$said")"
-  fi
+  judge "$name" $? "$said" "$must_say"
 done
 finish
