@@ -30,7 +30,8 @@ export WINEPREFIX=$PWD/build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscore
 export XDG_DATA_HOME=$WINEPREFIX/xdg-data XDG_CONFIG_HOME=$WINEPREFIX/xdg-config
 wine64=/usr/lib/wine/wine64 wine32=/usr/lib/wine/wine
 ver=$($wine64 cmd /c ver | tr -d '\r' | grep -a .)
-caption=$($wine64 wmic os get caption | iconv -f UTF-16 -t UTF-8 | tr -d '\r' | sed -n '2s/ *$//p')
+# wmic writes UTF-16 (Wine 8) or the code page's bytes (Wine 10) to a pipe.
+caption=$($wine64 wmic os get caption | tr -d '\000\r' | sed -n '2s/ *$//p')
 echo "osedition prints \"$($wine64 "${programs[0]}")\" (64-bit), \"$($wine32 "${programs[2]}")\" (32-bit);" \
   "cmd /c ver \"$ver\"; wmic os get caption \"$caption\""
 if [[ $ver != *" 6.0."* || $caption != *"Windows Server 2008"* ]]; then
