@@ -8,18 +8,26 @@
 #   test-report.sh PRESET...
 # A test's failure is the last line of its output that begins with FAIL:
 # a test of many checks ends with its verdict (finish, tests/test-lib.sh).
+# Only a Wine case, labeled wine, may pass on its second run: any other
+# test that did is failed here, and the report exits 1.
 set -u
-# Each preset's record, after a line that names it, and the tests that
-# ctest lists as failed (LastTestsFailed.log, "NUMBER:NAME" a line).
+# Each preset's record, after a line that names it; the tests that ctest
+# lists as failed (LastTestsFailed.log, "NUMBER:NAME" a line); and those of
+# Wine.
 for preset in "$@"; do
   record=build/$preset/Testing/Temporary
   [ -f "$record/LastTest.log" ] || continue
   echo "preset $preset"
   cat "$record/LastTest.log"
   [ ! -f "$record/LastTestsFailed.log" ] || sed 's/^[0-9]*:/failed /' "$record/LastTestsFailed.log"
+  # The tests labeled wine, as ctest's own input lists them (ctest -N would
+  # write its LastTest.log anew).
+  grep -rh --include=CTestTestfile.cmake -E '^set_tests_properties\(\[=\[[^]]+\]=\] PROPERTIES .* LABELS "(wine|wine;[^"]*|[^"]*;wine|[^"]*;wine;[^"]*)"' \
+    "build/$preset" | sed -E 's/^set_tests_properties\(\[=\[([^]]+)\]=\].*/wine \1/'
 done | LC_ALL=C awk '
   /^preset / { preset = $2; presets[preset] = 1; output = 0; next }
   /^failed / { failed[preset, $2] = 1; next }
+  /^wine / { on_wine[preset, $2] = 1; next }
   /^[0-9]+\/[0-9]+ Testing: / {
     name = $3; number = $1 + 0; key = preset SUBSEP name; runs[key]++
     if (!(key in order)) { order[key] = ++tests; test_at[tests] = key }
@@ -59,15 +67,20 @@ done | LC_ALL=C awk '
     }
     for (t = 1; t <= tests; t++) {
       key = test_at[t]
-      if (runs[key] > 1 && !(key in failed)) again = again named(key) ": " said(key SUBSEP 1) "\n"
       if (key in skipped) skips = skips named(key) ": " skipped[key] "\n"
-      if (!(key in failed)) continue
+      reason = said(key SUBSEP runs[key])
+      if (runs[key] > 1 && !(key in failed)) {
+        if (key in on_wine) { again = again named(key) ": " said(key SUBSEP 1) "\n"; continue }
+        reason = "passed only on its second run, which only a Wine case may, after " said(key SUBSEP 1)
+        flaky = 1
+      } else if (!(key in failed)) continue
       split(key, parts, SUBSEP)
       pattern = parts[2]; gsub(/[][.*+?^$(){}|\\]/, "\\\\&", pattern)
-      failures = failures named(key) ": " said(key SUBSEP runs[key]) "\n" \
+      failures = failures named(key) ": " reason "\n" \
         "    alone: ctest --preset " parts[1] " -R \047^" pattern "$\047 --output-on-failure\n"
     }
     if (again) printf "Passed only on a second run, after this failure:\n%s", again
     if (skips) printf "Skipped (ALLOW_SKIPS=1), so not proven here:\n%s", skips
     if (failures) printf "Failed:\n%s", failures
+    exit flaky
   }'

@@ -10,6 +10,13 @@ case ${ALLOW_SKIPS:-0} in
   0 | 1) ;;
   *) echo "make test: ALLOW_SKIPS is 0 or 1, not '$ALLOW_SKIPS'" >&2; exit 2 ;;
 esac
+workflows=$(cmake --list-presets=workflow)
+for preset in "$@"; do
+  if ! [[ $preset =~ ^[a-z0-9][a-z0-9-]*$ ]] || ! grep -q -E "^  \"$preset\"( |$)" <<< "$workflows"; then
+    echo "make test: no workflow preset is named '$preset' (cmake --list-presets=workflow names them)" >&2
+    exit 2
+  fi
+done
 echo "make test: $*, one after another (two minutes or so on two cores; the first Wine case makes build/wine-prefix)"
 times="" failed=""
 for preset in "$@"; do
@@ -21,7 +28,7 @@ for preset in "$@"; do
   times+=$(printf '  %-10s %4d s' "$preset" $((SECONDS - started)))$'\n'
 done
 echo "== make test"
-tools/test-report.sh "$@"
+tools/test-report.sh "$@" || failed+=" (a test passed only on its second run: above)"
 printf 'Time taken:\n%s' "$times"
 if [ -n "$failed" ]; then
   echo "FAILED:$failed"

@@ -1,7 +1,7 @@
 #!/bin/bash
 # What make test says at its end beyond ctest (test-report.sh), on a small
 # project of two presets, win64 and win32, as the Windows presets run
-# their tests (a failed one once more):
+# their tests (a failed one once more, which only a Wine case may need):
 #   check_test_report.sh TEST_REPORT
 set -u
 source "$(dirname "$(realpath "$0")")/../test-lib.sh"
@@ -16,9 +16,11 @@ add_test(NAME wine.vista COMMAND echo "wine-report: vista      ${BITS}-bit 2 6 0
 if(BITS EQUAL 64)
   add_test(NAME wine.winxp COMMAND echo "wine-report: winxp      ${BITS}-bit 2 5 1 1 28     \"\"")
   # It runs first, but is listed in the order of the cases.
-  set_tests_properties(wine.winxp PROPERTIES COST 1000)
+  set_tests_properties(wine.winxp PROPERTIES COST 1000 LABELS wine)
 endif()
-add_test(NAME flaky COMMAND sh -c "[ -e once ] || { touch once; echo 'FAIL: the first run broke'; exit 1; }")
+add_test(NAME wine.flaky COMMAND sh -c "[ -e once ] || { touch once; echo 'FAIL: the first run broke'; exit 1; }")
+add_test(NAME flaky COMMAND sh -c "[ -e twice ] || { touch twice; echo 'FAIL: a release differed'; exit 1; }")
+set_tests_properties(wine.vista wine.flaky PROPERTIES LABELS wine)
 add_test(NAME bad.case COMMAND sh -c "echo 'code 6: fails: FAIL: a sub-case that did as it should'; echo 'FAIL: the real reason'; exit 1")
 add_test(NAME bad.case.more COMMAND true)
 add_test(NAME crashes COMMAND sh -c "kill -SEGV $$")
@@ -38,7 +40,9 @@ for preset in win64 win32; do
   { cmake --preset "$preset" && ctest --preset "$preset"; } > "$preset.log" 2>&1 < /dev/null
 done
 said=$("$report" win64 win32)
+status=$?
 echo "$said"
+[ "$status" -eq 1 ] || fail "the report exited with $status, where a test of no Wine case passed only on its second run"
 
 # Each must be a line of what it says, in this order.
 wanted=(
@@ -47,10 +51,11 @@ wanted=(
   "  winxp      64-bit 2 5 1 1 28     \"\""
   "  winxp      32-bit no result: failed, skipped or not run"
   "Passed only on a second run, after this failure:"
-  "  win64: flaky: FAIL: the first run broke"
+  "  win64: wine.flaky: FAIL: the first run broke"
   "Skipped (ALLOW_SKIPS=1), so not proven here:"
   "  win32: skipped: SKIPPED: no 32-bit Wine"
   "Failed:"
+  "  win64: flaky: passed only on its second run, which only a Wine case may, after FAIL: a release differed"
   "  win64: bad.case: FAIL: the real reason"
   "    alone: ctest --preset win64 -R '^bad\\.case\$' --output-on-failure"
   "  win64: crashes: (no line of its output begins with FAIL)"
@@ -64,7 +69,7 @@ for line in "${wanted[@]}"; do
   fi
 done
 # The command that runs one test alone runs that one.
-alone=$(sed -n "s/^    alone: //p" <<< "$said" | head -n 1)
+alone=$(sed -n "s/^    alone: \(.*bad.*\)/\1/p" <<< "$said" | head -n 1)
 ran=$(bash -c "$alone" 2>&1 | grep -c 'Test *#')
 [ "$ran" -eq 2 ] || fail "'$alone' ran $ran runs of tests, expected bad.case's two"
 finish
