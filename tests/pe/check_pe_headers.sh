@@ -15,6 +15,7 @@ set -u
 objdump=$1 program=$2 format=$3 imports=${4:-}
 [ -f "$imports" ] || { echo "FAIL: no list of imports ${imports}"; exit 1; }
 headers=$("$objdump" -p "$program") || { echo "FAIL: $objdump cannot read $program"; exit 1; }
+[ -n "$headers" ] || { echo "FAIL: $objdump printed no headers of $program"; exit 1; }
 source "$(dirname "$(realpath "$0")")/../test-lib.sh"
 
 # header_field NAME: the value objdump gives the header field NAME.
