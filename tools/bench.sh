@@ -18,16 +18,16 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 # Each command's version is set once by the runner, under its file name;
-# the timed runs then start Wine itself, in the environment that the
-# runner gives it.
+# the timed runs then start Wine itself, in the runner's environment.
 runner=(tools/wine/run.sh --prefix build/wine-prefix)
 programs=(build/win64/osedition.exe build/win64/tests/empty_program.exe
           build/win32/osedition.exe build/win32/tests/empty_program.exe)
 for command in "${programs[@]}" cmd wmic; do
   "${runner[@]}" --windows win2008 "$command" /? > /dev/null 2>&1
 done
-export WINEPREFIX=$PWD/build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export XDG_DATA_HOME=$WINEPREFIX/xdg-data XDG_CONFIG_HOME=$WINEPREFIX/xdg-config
+WINEPREFIX=build/wine-prefix
+# shellcheck source=wine/environment.sh
+source tools/wine/environment.sh
 wine64=/usr/lib/wine/wine64 wine32=/usr/lib/wine/wine
 ver=$($wine64 cmd /c ver | tr -d '\r' | grep -a .)
 # wmic writes UTF-16 (Wine 8) or the code page's bytes (Wine 10) to a pipe.

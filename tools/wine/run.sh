@@ -38,15 +38,9 @@ fi
 program=$1
 shift
 
-# Wine says nothing but that a version name is not one of its own (it then
-# answers as its default version), which the Wine cases look for.
-export WINEDEBUG=-all,err+ver
-# No Mono or Gecko installer prompts; nothing here needs either.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-WINEPREFIX=$(realpath -m -- "$prefix")
-# Menu entries and file types go into the prefix, not the home folder.
-export WINEPREFIX XDG_DATA_HOME=$WINEPREFIX/xdg-data XDG_CONFIG_HOME=$WINEPREFIX/xdg-config
-mkdir -p "$WINEPREFIX" || exit 1
+WINEPREFIX=$prefix
+# shellcheck source=environment.sh
+source "$(dirname "$0")/environment.sh" || exit 1
 
 # One Wine server, which stays 30 s after the last program (3 s by
 # default), serves a series of runs: starting it, with the prefix's
