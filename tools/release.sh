@@ -1,19 +1,9 @@
 #!/bin/bash
-# make release: the release of the last commit, built from that commit's
-# files alone, in an environment of its own, into DIST:
+# make release: the release of the last commit, built from its files
+# alone in an environment of its own, into DIST, and signed where SIGN_KEY
+# and SIGN_CERT name a key and certificate. CONTRIBUTING.md ("Releasing")
+# says what it writes and how it signs.
 #   release.sh DIST
-# DIST gets osedition-VERSION-windows.zip (the 32-bit program as
-# osedition.exe, the 64-bit one as x64/osedition.exe, README.txt and
-# LICENSE.txt with CR LF line ends), BUILDINFO (what a rebuild needs, and
-# who signed the programs) and SHA256SUMS (of the zip, of each file in it
-# and of BUILDINFO). Two runs on one commit write the same bytes.
-# The programs are signed, with osslsigncode, where SIGN_KEY and SIGN_CERT
-# name a PEM key and certificate: with a SHA-1 signature, which every
-# Windows reads, and a SHA-256 one nested in it (SIGN_SHA256_ONLY=1: that
-# one alone); SIGN_PASSWORD_FILE holds the key's password, if it has one;
-# SIGN_TIMESTAMP_URL names an RFC 3161 server to timestamp them.
-# All is made in TMPDIR and beside DIST, then renamed into DIST: until then
-# DIST is as it was. Nothing else in DIST is touched.
 set -euo pipefail
 umask 022
 top=$(realpath "$(dirname "$0")/..")
@@ -99,6 +89,14 @@ windows_text() {
 }
 windows_text README.md README.txt
 windows_text LICENSE LICENSE.txt
+version=$(sed -n 's/^project(osedition VERSION \([^ ]*\) .*/\1/p' "$scratch/source/CMakeLists.txt")
+[ -n "$version" ] || die "the commit's CMakeLists.txt names no version"
+package=osedition-$version-windows.zip
+# BUILDINFO and SHA256SUMS name no version: another's would be replaced.
+for file in "$dist"/osedition-*-windows.zip; do
+  [[ ! -e $file || ${file##*/} == "$package" ]] ||
+    die "$dist holds ${file##*/}, another version's release, whose BUILDINFO and SHA256SUMS this one would replace; name another DIST, or move that release out of it"
+done
 
 for preset in win32 win64; do
   echo "release: building $preset from $commit"
@@ -109,8 +107,6 @@ for preset in win32 win64; do
     die "the $preset build failed"
   fi
 done
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$scratch/win32/CMakeCache.txt")
-package=osedition-$version-windows.zip
 mkdir "$scratch/stage/x64"
 cp "$scratch/win32/osedition.exe" "$scratch/stage/osedition.exe"
 cp "$scratch/win64/osedition.exe" "$scratch/stage/x64/osedition.exe"
@@ -152,18 +148,21 @@ find "$scratch/stage" -exec touch -h -d "@$epoch" {} +
 (cd "$scratch/stage" && isolated zip -X -D -q "$scratch/release/$package" "${files[@]}") || die "zip failed"
 
 # BUILDINFO: what made the bytes, after Debian's .buildinfo. The packages
-# are those that own the files the build ran or linked, as the tools
-# themselves name those files.
-tool_files=("$(command -v cmake)" "$(command -v zip)" "$(PATH=$build_path command -v awk)")
-[ "$signatures" = none ] || tool_files+=("$(command -v osslsigncode)")
+# are those that own the files the build ran or linked, as the tools name
+# them in the build's own environment.
+# shellcheck disable=SC2016 # the $1 of sh -c
+tool() { isolated sh -c 'command -v "$1"' _ "$1"; }
+tool_files=("$(tool cmake)" "$(tool zip)" "$(tool awk)")
+[ "$signatures" = none ] || tool_files+=("$(tool osslsigncode)")
 for triplet in i686-w64-mingw32 x86_64-w64-mingw32; do
-  compiler=$(command -v "$triplet-g++")
-  tool_files+=("$compiler" "$("$compiler" -print-prog-name=cc1plus)" "$("$compiler" -print-prog-name=ld)"
-    "$("$compiler" -print-libgcc-file-name)" "$("$compiler" -print-file-name=libstdc++.a)"
-    "$("$compiler" -print-file-name=libmsvcrt.a)" "$("$compiler" -print-file-name=crt2.o)"
-    "$(command -v "$triplet-windres")"
-    "$(echo '#include <windows.h>' | "$compiler" -x c++ -E -M - |
-         awk '{ for (i = 1; i <= NF; i++) if (!found && $i ~ /\/windows\.h$/) { print $i; found = 1 } }')")
+  compiler=$(tool "$triplet-g++")
+  tool_files+=("$compiler" "$(tool "$triplet-gcc")" "$(tool "$triplet-windres")")
+  for name in -print-prog-name=cc1plus -print-prog-name=cc1 -print-prog-name=ld -print-libgcc-file-name \
+              -print-file-name=libmsvcrt.a -print-file-name=libkernel32.a; do
+    tool_files+=("$(isolated "$compiler" "$name")")
+  done
+  tool_files+=("$(echo '#include <windows.h>' | isolated "$compiler" -x c++ -E -M - |
+    awk '{ for (i = 1; i <= NF; i++) if (!found && $i ~ /\/windows\.h$/) { print $i; found = 1 } }')")
 done
 for file in "${tool_files[@]}"; do realpath "$file"; done > "$scratch/tool-files"
 packages=$(xargs -d '\n' dpkg-query -S < "$scratch/tool-files" | sed 's/[:,].*//' | sort -u) ||

@@ -1,33 +1,13 @@
 #!/bin/bash
-# make release, twice, and what it wrote; then what it refuses, and what
-# it leaves as it was:
+# make release, twice, on a snapshot of SOURCE_DIR's tracked files
+# (release-lib.sh), and what it wrote; then what it refuses:
 #   check_release.sh SOURCE_DIR PROGRAM32 PROGRAM64
-# It releases a snapshot of SOURCE_DIR's tracked files as they are now
-# (release-lib.sh).
-# - DIST's name holds blanks, an apostrophe, a $, backticks around a
-#   command and make's $(shell ...): it is used as written, and neither
-#   command runs.
-# - The second run, into a DIST that holds an earlier release's zip and
-#   someone's file, which stay, runs in a hostile environment (compiler,
-#   linker, resource compiler and zip options, an include path, a time
-#   zone, a umask, another git repository), with an untracked stdio.h that
-#   stops any compilation at the top of the tree, a replacement of its
-#   commit (refs/replace/) that holds another README.md, and attributes
-#   and a filter of the checkout's own that would change what git writes
-#   out: it must write the first run's files byte for byte.
-# - The zip holds LICENSE.txt, README.txt, osedition.exe and
-#   x64/osedition.exe, in that order, each stamped with the commit's time;
-#   its programs are PROGRAM32 and PROGRAM64, the presets' builds; its text
-#   files end each line with CR LF: LICENSE.txt is LICENSE, README.txt is
-#   README.md without what is for the source alone, names Windows Server
-#   2008 R2 and says nothing of the build and its tests.
-# - `sha256sum -c SHA256SUMS` passes beside the unpacked files, and it
-#   lists each of them; every line of BUILDINFO holds what it claims
-#   (check_buildinfo.sh); the zip is one that Explorer opens as it should
-#   (check_zip.sh); all may read the published files.
-# - A tracked file edited, and a README.md that Notepad would show with
-#   noise, are refused, naming them, and DIST is left as it was.
-# - No release leaves anything in its TMPDIR.
+# The second run, in a hostile environment and checkout, must write the
+# first's bytes; DIST's name, which holds quotes and commands, is used as
+# written; the zip holds the presets' programs (PROGRAM32, PROGRAM64) and
+# Windows text; SHA256SUMS, BUILDINFO (check_buildinfo.sh) and the zip
+# (check_zip.sh) hold what they claim; nothing else in DIST is touched,
+# and nothing is left in TMPDIR.
 set -u
 source_dir=$1 program32=$2 program64=$3
 here=$(dirname "$(realpath "$0")")
@@ -43,7 +23,6 @@ cat "$scratch/first/$dist_name.log"
 left_in_tmp "the first release"
 
 mkdir -p "$dist"
-echo "an earlier release" > "$dist/osedition-0.9.0-windows.zip"
 echo "someone's notes" > "$dist/notes.txt"
 hostile=$scratch/hostile
 mkdir -p "$hostile"
@@ -73,10 +52,8 @@ own_git -C "$clone" replace -d "$commit" > /dev/null || exit 1
 own_git -C "$clone" config --unset filter.osedition-test.smudge
 [ ! -e "$clone/ran-a-command" ] || fail "a backtick in DIST ran a command"
 [ ! -e "$clone/ran-by-make" ] || fail "make ran a \$(shell ...) in DIST"
-[ "$(cat "$dist/osedition-0.9.0-windows.zip")" = "an earlier release" ] ||
-  fail "the earlier release's zip was not left as it was"
 [ "$(cat "$dist/notes.txt")" = "someone's notes" ] || fail "someone's file in DIST was not left as it was"
-rm "$dist/osedition-0.9.0-windows.zip" "$dist/notes.txt"
+rm "$dist/notes.txt"
 echo "DIST '$dist_name' used as written, what it held left as it was; the second run, in a hostile environment, beside the first:"
 same_release "$dist" "$first"
 zips=("$dist"/osedition-*-windows.zip)
@@ -152,6 +129,9 @@ echo "make release, where it must refuse"
 echo edited >> "$clone/README.md"
 expect_refusal "an edited tracked file" "tracked files differ"
 own_git -C "$clone" checkout -q -- README.md
+echo "an earlier release" > "$dist/osedition-0.9.0-windows.zip"
+expect_refusal "a DIST that holds another version's release" "holds osedition-0.9.0-windows.zip, another version's release"
+rm "$dist/osedition-0.9.0-windows.zip"
 
 # name|the line added to README.md|what the refusal says
 added_line="README.md, line $(($(wc -l < "$clone/README.md") + 1))"

@@ -3,7 +3,7 @@
 # the unsigned ones on Wine, as Windows Server 2008: each must print what
 # the unsigned program prints, and that must be a text.
 #   check_signed_on_wine.sh SIGNED_DIR PROGRAM32 PROGRAM64 RUNNER...
-# RUNNER is the command that runs a Windows program (run-under-wine.sh and
+# RUNNER is the command that runs a Windows program (tools/wine/run.sh and
 # its options). When a program could not run on Wine here, it fails after
 # the other checks, or skips where skips are allowed (see skip in
 # test-lib.sh).

@@ -1,25 +1,14 @@
 #!/bin/bash
-# Signs releases with a throwaway key and certificate made here, and checks
-# what signing promises:
+# make release, signed with a throwaway key and certificate made here,
+# on a snapshot of SOURCE_DIR's tracked files (release-lib.sh):
 #   check_signing.sh SOURCE_DIR PROGRAM32 PROGRAM64 SIGNED_DIR
-# It releases a snapshot of SOURCE_DIR's tracked files as they are now
-# (release-lib.sh).
-# - With a password-protected key (its password in a file) and a
-#   self-signed code-signing certificate, make release gives both programs
-#   two signatures, SHA-1 and then SHA-256 nested, both at the commit's
-#   time, which osslsigncode verifies against that certificate; BUILDINFO
-#   names them, and then the certificate: its subject, in RFC 2253's order
-#   and escapes, and its SHA-1 and SHA-256 thumbprints, which this test
-#   computes itself from the certificate's DER bytes; taking the
-#   signatures off gives back PROGRAM32 and PROGRAM64; and a second signed
-#   release writes the same bytes.
-# - SIGN_SHA256_ONLY=1 gives the SHA-256 signature alone, and BUILDINFO
-#   says so; a timestamp server that does not answer fails the release,
-#   saying so, and leaves DIST as it was.
-# - Every unusable signer is refused before the build, in plain words,
-#   with DIST left as it was.
-# The signed programs are left in SIGNED_DIR, as osedition.exe and
-# x64/osedition.exe, for check_signed_on_wine.sh.
+# Both programs carry a SHA-1 signature with a SHA-256 one nested, at the
+# commit's time, which osslsigncode verifies; without them they are
+# PROGRAM32 and PROGRAM64; a second signed release writes the same bytes;
+# SHA-256 alone and a timestamp from a server here work as asked, and a
+# server that does not answer fails; BUILDINFO holds what it claims for
+# each; an unusable signer is refused before the build. The signed
+# programs are left in SIGNED_DIR for check_signed_on_wine.sh.
 set -u
 source_dir=$1 program32=$2 program64=$3 signed_dir=$4
 here=$(dirname "$(realpath "$0")")
