@@ -8,18 +8,23 @@ FUZZ_SECONDS ?= 600
 DIST ?= dist
 # What make is given for these reaches the scripts in their environment as
 # it was written: make expands no $ in it on the way.
+ifeq ($(origin CMAKE_BUILD_PARALLEL_LEVEL),undefined)
+CMAKE_BUILD_PARALLEL_LEVEL := $(shell nproc)
+endif
 given := PRESETS ALLOW_SKIPS FUZZ_SECONDS DIST SIGN_KEY SIGN_CERT SIGN_PASSWORD_FILE \
-  SIGN_TIMESTAMP_URL SIGN_SHA256_ONLY SOURCE_DATE_EPOCH
+  SIGN_TIMESTAMP_URL SIGN_SHA256_ONLY SOURCE_DATE_EPOCH CMAKE_BUILD_PARALLEL_LEVEL
 unexport $(given)
 $(foreach name,$(given),$(eval export osedition_$(name) = $$(value $(name))))
 as_given = env $(foreach name,$(given),$(if $(value $(name)),$(name)="$$osedition_$(name)"))
-export CMAKE_BUILD_PARALLEL_LEVEL ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
 # git's own rule (safe.directory): make runs only as the owner of the
 # checkout and of its .git, so that it never runs another user's files.
 me := $(shell id -u)
 ifneq ($(shell stat -c %u .),$(me))
+ifeq ($(me),0)
+$(error this checkout belongs to $(shell stat -c %U .), and root makes only in a checkout of root's: make deps in a clone of root's (README.md says how))
+endif
 $(error this checkout belongs to $(shell stat -c %U .): make here as $(shell stat -c %U .), or in a clone of your own (README.md says how))
 endif
 git_owner := $(shell stat -L -c %U .git 2>/dev/null)
@@ -45,7 +50,7 @@ run:
 	@$(lock) sh -c 'tools/deps.sh wine && tools/run.sh' || { $(busy); }
 
 test:
-	@$(lock) sh -c 'tools/deps.sh all && tools/test.sh $$PRESETS' || { $(busy); }
+	@$(lock) sh -c 'set -f; tools/deps.sh all && tools/test.sh $$PRESETS' || { $(busy); }
 
 bench:
 	@$(lock) sh -c 'tools/deps.sh all && tools/bench.sh' || { $(busy); }
@@ -61,4 +66,4 @@ release:
 
 # Stays on build/'s own file system: a folder mounted inside is left as it is.
 clean:
-	rm -rf --one-file-system build
+	@$(lock) rm -rf --one-file-system build || { $(busy); }

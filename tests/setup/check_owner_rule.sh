@@ -18,11 +18,15 @@ mkdir "$checkout" && cp "$makefile" "$checkout/" && git init -q "$checkout" &&
   git -C "$checkout" add Makefile && git -C "$checkout" commit -q -m Makefile || exit 1
 # Another user's folder: root makes one of nobody's; for anyone else, / is
 # root's.
+# What make advises there: root, a clone of root's, for make deps; anyone
+# else, to make as the owner, or in a clone of their own.
 if [ "$(id -u)" -eq 0 ]; then
   stranger=nobody theirs=$scratch/theirs
   git clone -q "$checkout" "$theirs" && chown -R nobody "$theirs" || exit 1
+  advice=", and root makes only in a checkout of root's: make deps in a clone of root's"
 else
   stranger=root theirs=/
+  advice=": make here as root, or in a clone of your own"
 fi
 
 # name|the folder make runs in, made by the command before it (run by bash
@@ -33,7 +37,7 @@ cases=(
   "a clone made under umask 002|umask 002 && git clone -q \"\$1\" clone|"
   "a clone with settings of its own|git clone -q -c core.autocrlf=input -c color.ui=always -c rerere.enabled=true \"\$1\" clone|"
   "a worktree|git -C \"\$1\" worktree add -q \"\$PWD/clone\"|"
-  "another user's checkout|ln -s \"\$2\" clone|this checkout belongs to $stranger: make here as $stranger, or in a clone of your own"
+  "another user's checkout|ln -s \"\$2\" clone|this checkout belongs to $stranger$advice"
   "a .git of another user's|git clone -q \"\$1\" clone && rm -rf clone/.git && ln -s \"\$2\" clone/.git|.git here belongs to $stranger"
   "no .git|mkdir clone && cp \"\$1/Makefile\" clone/|there is no .git here"
   "a build link|git clone -q \"\$1\" clone && mkdir elsewhere && ln -s ../elsewhere clone/build|build is a link here"
