@@ -32,6 +32,11 @@ timed() {
 }
 
 echo "== $(. /etc/os-release && echo "$PRETTY_NAME"): the $path's path, at $commit"
+# The first step of CONTRIBUTING.md's quick start, as root.
+as_root / sh -c 'apt-get update -q && apt-get install -y -q git make' > "$logs/apt-get.log" 2>&1 ||
+  { tail "$logs/apt-get.log"; exit 1; }
+# Nothing here may make a user namespace, as in a container.
+if unshare --user true 2> /dev/null; then echo "user namespaces: allowed here"; else echo "user namespaces: refused here"; fi
 # /src is root's here; so is the checkout where .ci/run was started.
 printf '[safe]\n\tdirectory = *\n' > /tmp/trust.gitconfig
 as_root / env GIT_CONFIG_GLOBAL=/tmp/trust.gitconfig git clone -q /src /srv/osedition

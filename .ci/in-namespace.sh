@@ -3,7 +3,7 @@
 # namespace of its own: it mounts a throwaway copy of the Debian at BASE
 # (an overlay, whose changes go to RUN), with /proc, /sys, /dev, this
 # machine's name resolution and apt proxy, and the checkout SOURCE bound
-# read only at /src; then it runs .ci/in-debian.sh there, in a chroot.
+# read only at /src; then it runs RUN/in-debian.sh there, in a chroot.
 #   in-namespace.sh BASE RUN SOURCE COMMIT root|person
 set -euo pipefail
 base=$1 run=$2 source=$3 commit=$4 path=$5
@@ -25,5 +25,5 @@ common=$(git -c safe.directory='*' -C "$source" rev-parse --path-format=absolute
 if [[ $common != "$source"/* ]]; then
   mkdir -p "$root$common" && mount --bind -o ro "$common" "$root$common"
 fi
-cp "$source/.ci/in-debian.sh" "$root/in-debian.sh"
+cp "$run/in-debian.sh" "$root/in-debian.sh"
 chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin bash /in-debian.sh "$path" "$commit"
