@@ -11,7 +11,7 @@ packages=$(dirname "$0")/packages
 list=0
 [ "${1:-}" != --list ] || { list=1; shift; }
 needs=" $* "
-[[ $needs != *" all "* ]] || needs=" lint release signing wine fuzz tests bench "
+[[ $needs != *" all "* ]] || needs=" $(awk -F ': +' '!/^#/ && $1 != "ci" { print $1 }' "$packages" | paste -sd' ' -) "
 wanted=$(awk -v needs="$needs" -F ': +' 'index(needs, " " $1 " ") { print $2 }' "$packages" |
            paste -sd, - | sed 's/,\([^ ]\)/, \1/g')
 [ -n "$wanted" ] || { echo "deps.sh: $packages lists none of:$needs" >&2; exit 2; }

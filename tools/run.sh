@@ -5,6 +5,7 @@
 # osedition printed. Fails where a case failed.
 set -u
 cd "$(dirname "$0")/.." || exit 1
+echo "make run: the 32-bit program under Wine, as Vista and as Server 2008 (about 20 s the first time, which makes the Wine prefix; a few seconds later)"
 rm -f build/win32/Testing/Temporary/LastTest*.log
 cmake --preset win32 > /dev/null && cmake --build --preset run || exit 1
 ctest --preset run < /dev/null

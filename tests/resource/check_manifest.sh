@@ -16,7 +16,7 @@
 # it: right under assembly, of type win32, with a name and a version of
 # four numbers, and no other attribute than a processorArchitecture of
 # x86, amd64 or *, a publicKeyToken and a language. PROBE, run
-# with RUNNER (run-under-wine.sh and its options), reads the execution
+# with RUNNER (tools/wine/run.sh and its options), reads the execution
 # level back as Windows does when it starts the program.
 set -u
 probe=$1 program=$2

@@ -55,9 +55,9 @@ for machine in "${machines[@]}"; do
   printf '@set COMPUTERNAME=%s\r\n@call "%s\\startup.bat"\r\n' "$name" "$(windows "$folder")" > "$scratch/$name.bat"
   "${runner[@]}" --windows "$version" --also osedition.exe --also reg.exe \
     cmd /c call "$(windows "$scratch/$name.bat")" < /dev/null > "$scratch/$name.said" 2>&1
-  status=$?
-  [ "$status" -ne 77 ] || skip "as $version: $(grep -a -m 1 'cannot run' "$scratch/$name.said")"
-  [ "$status" -eq 0 ] || { fail "$name ($version): cmd exited with $status: $(visible < "$scratch/$name.said")"; continue; }
+  # cmd's exit status is the last command's, which a startup script's
+  # lines need not make 0.
+  [ $? -ne 77 ] || skip "as $version: $(grep -a -m 1 'cannot run' "$scratch/$name.said")"
   if [ "$folder" = "$broken" ]; then
     [ ! -e "$share/$name.txt" ] || fail "$name, whose copy cannot run, wrote $name.txt: $(visible < "$share/$name.txt")"
     [ -e "$share/$name.txt" ] || echo "$name ($version), whose copy cannot run: no file"
@@ -67,7 +67,7 @@ for machine in "${machines[@]}"; do
   printf '%s,"%s"\r\n' "$name" "$text" > "$scratch/wanted"
   listed+=("$name,\"$text\"")
   if ! cmp -s "$share/$name.txt" "$scratch/wanted"; then
-    fail "$name ($version): $name.txt holds '$(visible < "$share/$name.txt" 2> /dev/null)', expected '$(visible < "$scratch/wanted")'"
+    fail "$name ($version): $name.txt holds '$(visible < "$share/$name.txt" 2> /dev/null)', expected '$(visible < "$scratch/wanted")'; the script said '$(visible < "$scratch/$name.said")'"
   else
     echo "$name ($version): $name.txt holds '$(visible < "$share/$name.txt")'"
   fi

@@ -1,45 +1,22 @@
 #!/bin/bash
-# Runs osedition under Wine answering as one Windows version and checks its
-# output against what Wine tells it there:
+# Runs osedition under Wine answering as one Windows version, and holds
+# what it prints to what Wine tells it there:
 #   check_on_wine.sh --stands-for "PLATFORM MAJOR MINOR TYPE" --width 32|64
 #                    [--wine-answers "PLATFORM MAJOR MINOR TYPE"]
 #                    [--examples README | --text-examples README]
 #                    VERSION PROBE PROGRAM RUNNER...
-# RUNNER is the command that runs a Windows program (tools/wine/run.sh and
-# its options); PROGRAM is named osedition.exe. PROBE, built with the same
-# toolchain as PROGRAM, reads what osedition is told and the version
-# itself, and prints the text osedition must print (see version_probe.cpp).
-# A copy of PROBE named osedition.exe runs first, with the runner setting
-# Wine to answer that name (and cmd.exe and cscript.exe, for the examples)
-# as VERSION; PROGRAM and the examples then run without setting it again.
-# Wine keeps the version by file name, so what the probe was told is what
-# PROGRAM is told, and one start of Wine's reg serves the whole case.
-# The version itself, platform, major, minor and product type, must be
-# exactly the pinned one: what VERSION stands for, or, where this Wine is
-# known to answer otherwise, what --wine-answers says. Wine must also know
-# the name VERSION: for a name it does not know (a typo, or one a newer
-# Wine dropped), Wine answers as its default version.
-# PROGRAM runs with no arguments, with arguments a script might pass, and
-# with stdout on a full device, and must print exactly the probe's text,
-# and nothing on stderr but Wine's and the runner's own lines
-# (WINE_OWN_STDERR, wine-env.sh).
-# --examples also runs the capture examples of README, the batch file
-# under Wine's cmd.exe and the VBScript under cscript, as an administrator
-# would: pasted into a script, after its first line (@echo off, Option
-# Explicit) and before one more line, and the batch file also inside a
-# block, if "%OS%"=="Windows_NT" ( ... ), where cmd reads the whole block
-# before it runs a line of it; each from a folder whose name holds blanks
-# and parentheses, started from another folder. With a copy of PROGRAM
-# named osedition.exe beside it, each must print the expected text in its
-# line, or its line for no text; without, its line for a missing program;
-# with an empty osedition.exe beside it, which cannot run, its line for
-# that; and then, last, what the line after it prints. The batch file's rem
-# lines must hold no parenthesis, which cmd may read as a block's.
-# --text-examples runs them with the copy of PROGRAM beside them alone:
-# without it, or with one that cannot run, they print the same on every
-# version, which one version's case shows.
-# A case that cannot run here (32-bit Wine cannot start) fails, or skips
-# where skips are allowed (see skip in test-lib.sh).
+# A copy of PROBE (version_probe.cpp) runs first under PROGRAM's name,
+# osedition.exe, as Wine keeps a version by file name: Wine must answer as
+# the case is pinned to (what VERSION stands for, or --wine-answers), and
+# know the name VERSION. PROGRAM must then print exactly the probe's text,
+# whatever its arguments and with stdout full, and nothing on stderr but
+# Wine's own lines; a line "wine-report: ..." says what it saw, for the
+# table at make test's end (WIDTH is the build's). --examples also runs
+# the README's batch file and VBScript as an administrator pastes them,
+# with the program beside them, without it and with a copy that cannot
+# run; --text-examples, beside it alone. RUNNER is tools/wine/run.sh and
+# its options. Where 32-bit Wine cannot start, the case fails, or skips
+# where skips are allowed.
 set -u
 here=$(dirname "$(realpath "$0")")
 source "$here/../test-lib.sh"

@@ -4,7 +4,7 @@
 # --keep-version it sets nothing; it refuses a run that states no version,
 # or both, or a name that cannot be one:
 #   check_runner_version.sh RUNNER...
-# RUNNER is run-under-wine.sh and its options. Wine's cmd /c ver tells
+# RUNNER is tools/wine/run.sh and its options. Wine's cmd /c ver tells
 # which version cmd.exe answers as.
 set -u
 source "$(dirname "$(realpath "$0")")/../test-lib.sh"
