@@ -15,6 +15,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Every Windows program a test starts runs under Wine, in one prefix under
 # the build folder that both Windows builds share.
+set(OSEDITION_WINE_PREFIX ${CMAKE_BINARY_DIR}/../wine-prefix)
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${CMAKE_CURRENT_LIST_DIR}/../tools/wine/run.sh
-    --prefix ${CMAKE_BINARY_DIR}/../wine-prefix)
+    ${CMAKE_CURRENT_LIST_DIR}/../tools/wine/run.sh --prefix ${OSEDITION_WINE_PREFIX})

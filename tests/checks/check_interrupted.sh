@@ -1,13 +1,18 @@
 #!/bin/bash
-# Ctrl-C at any point of a test leaves nothing behind: COMMAND, a test, is
-# stopped as a terminal stops what runs in it, at each moment, SECONDS
-# into a run of its own, and then the TMPDIR of that run holds nothing:
-#   check_interrupted.sh "SECONDS..." COMMAND...
+# Ctrl-C at any point of a test stops it at once and leaves nothing
+# behind: COMMAND, a test, is stopped as a terminal stops what runs in it,
+# at each moment, SECONDS into a run of its own; it must end within 10 s,
+# with all it started, and then the TMPDIR of that run hold nothing. With --then-passes,
+# COMMAND then runs to its end, and must pass: what a stopped run left in
+# the checkout does not trip the next one.
+#   check_interrupted.sh [--then-passes] "SECONDS..." COMMAND...
 set -u
 source "$(dirname "$(realpath "$0")")/../test-lib.sh"
+then_passes=0
+[ "${1:-}" != --then-passes ] || { then_passes=1; shift; }
 read -r -a moments <<< "${1:-}"
 shift
-[[ ${#moments[@]} -gt 0 && $# -gt 0 ]] || { echo "usage: check_interrupted.sh \"SECONDS...\" COMMAND..." >&2; exit 2; }
+[[ ${#moments[@]} -gt 0 && $# -gt 0 ]] || { echo "usage: check_interrupted.sh [--then-passes] \"SECONDS...\" COMMAND..." >&2; exit 2; }
 make_scratch
 for seconds in "${moments[@]}"; do
   tmp=$scratch/tmp-$seconds
@@ -22,18 +27,31 @@ for seconds in "${moments[@]}"; do
   sleep "$seconds"
   running=0
   ! kill -INT -- "-$group" 2> /dev/null || running=1
+  stopped=$SECONDS
   wait "$group"
   status=$?
+  took=$((SECONDS - stopped))
   # What the test still ran in the background would show in a moment.
   sleep 1
+  # (A process that ended waits, a zombie, for its parent to take its
+  # status: it does not run on.)
+  outlived=$(ps -o pid=,stat=,args= -g "$group" | awk '$2 !~ /^Z/' | head -n 3)
   left=$(find "$tmp" -mindepth 1 | head -n 5)
   last=$(grep -a -v '^  ' "$scratch/said-$seconds" | tail -n 1)
   if [ "$running" -eq 0 ]; then
     fail "after $seconds s the test had ended already, so nothing was stopped: $last"
+  elif [ "$took" -gt 10 ]; then
+    fail "stopped after $seconds s (at '$last'), it ended $took s later"
+  elif [ -n "$outlived" ]; then
+    fail "stopped after $seconds s (at '$last'), what it started runs on: $outlived"
   elif [ -n "$left" ]; then
     fail "stopped after $seconds s (at '$last'): TMPDIR holds $left"
   else
-    echo "stopped after $seconds s, at '$last' (exit status $status): TMPDIR is empty"
+    echo "stopped after $seconds s, at '$last', it ended (exit status $status) $took s later: TMPDIR is empty"
   fi
 done
+if [ "$then_passes" -eq 1 ]; then
+  said=$("$@" < /dev/null 2>&1) || fail "run to its end, after the stopped runs, it failed: $(tail -n 3 <<< "$said")"
+  [ "$failures" -ne 0 ] || echo "run to its end, after the stopped runs, it passed"
+fi
 finish

@@ -1,14 +1,39 @@
 #!/bin/bash
-# The fixture of every Wine case: makes the Wine prefix, or brings it up
-# to date, with wineboot, and so shows that Wine starts at all:
-#   make_prefix.sh RUNNER...
-# wineboot starts the prefix's services, which keep its output open until
-# the Wine server stops; so it writes into a file, which is shown after.
+# The fixture of every Wine case: makes the Wine prefix PREFIX, or brings
+# it up to date, with wineboot, and so shows that Wine starts at all:
+#   make_prefix.sh PREFIX RUNNER...
+#   make_prefix.sh --remove PREFIX
+# A prefix whose making was cut short, by Ctrl-C say, lacks the mark left
+# once wineboot has made it whole, and Wine cannot mend it: it is made
+# anew. wineboot starts the prefix's services, which keep its output open
+# until the Wine server stops; so it writes into a file, shown after.
+# --remove stops the prefix's Wine server, then removes it.
 set -u
-source "$(dirname "$(realpath "$0")")/../test-lib.sh"
-[ $# -gt 0 ] || { echo "usage: make_prefix.sh RUNNER..." >&2; exit 2; }
+here=$(dirname "$(realpath "$0")")
+source "$here/../test-lib.sh"
+
+# remove: PREFIX gone, once its Wine server, which writes into it, ends.
+remove() {
+  (WINEPREFIX=$prefix && source "$here/../../tools/wine/environment.sh" &&
+     /usr/lib/wine/wineserver -k 2> /dev/null)
+  rm -rf --one-file-system "$prefix"
+}
+
+if [ "${1:-}" = --remove ] && [ $# -eq 2 ]; then
+  prefix=$2
+  remove
+  exit
+fi
+[ $# -ge 2 ] || { echo "usage: make_prefix.sh PREFIX RUNNER... | --remove PREFIX" >&2; exit 2; }
+prefix=$1
+shift
+if [ -e "$prefix" ] && [ ! -e "$prefix/.made-whole" ]; then
+  echo "$prefix was not made whole: making it anew"
+  remove || exit 1
+fi
 make_scratch
-"$@" --keep-version wineboot --init < /dev/null > "$scratch/said" 2>&1
+"$@" --prefix "$prefix" --keep-version wineboot --init < /dev/null > "$scratch/said" 2>&1
 status=$?
 cat "$scratch/said"
 [ "$status" -eq 0 ] || { echo "FAIL: wineboot --init exited with status $status"; exit 1; }
+touch "$prefix/.made-whole"

@@ -42,6 +42,17 @@ WINEPREFIX=$prefix
 # shellcheck source=environment.sh
 source "$(dirname "$0")/environment.sh" || exit 1
 
+# Ctrl-C and TERM end the run at once: a Wine program takes INT for its
+# console and goes on, and so do the prefix's services, so the prefix's
+# Wine processes are ended, from a trap that run's wait lets run at once.
+trap '/usr/lib/wine/wineserver -k 2> /dev/null; exit 130' INT
+trap '/usr/lib/wine/wineserver -k 2> /dev/null; exit 143' TERM
+# run COMMAND...: COMMAND, with this run's stdin, and its exit status.
+run() {
+  "$@" <&0 &
+  wait $!
+}
+
 # One Wine server, which stays 30 s after the last program (3 s by
 # default), serves a series of runs: starting it, with the prefix's
 # services, costs a second or two. The services start with the first
@@ -49,7 +60,7 @@ source "$(dirname "$0")/environment.sh" || exit 1
 # caller who reads the output would wait for them: the first program is a
 # command that does nothing, with no output.
 if /usr/lib/wine/wineserver -p30 < /dev/null > /dev/null 2>&1; then
-  /usr/lib/wine/wine64 cmd /c exit < /dev/null > /dev/null 2>&1
+  run /usr/lib/wine/wine64 cmd /c exit < /dev/null > /dev/null 2>&1
 fi
 
 loader=/usr/lib/wine/wine64
@@ -77,7 +88,7 @@ if [ "$keep" -eq 0 ]; then
     printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\%s]\r\n"Version"="%s"\r\n' \
       "$name" "$windows" >> "$settings"
   done
-  /usr/lib/wine/wine64 reg import "$settings" < /dev/null > /dev/null ||
+  run /usr/lib/wine/wine64 reg import "$settings" < /dev/null > /dev/null ||
     { echo "[wine] cannot set the Windows version of $program to $windows" >&2; exit 1; }
 fi
-"$loader" "$program" "$@"
+run "$loader" "$program" "$@"
