@@ -35,7 +35,8 @@ for seconds in "${moments[@]}"; do
   sleep 1
   # (A process that ended waits, a zombie, for its parent to take its
   # status: it does not run on.)
-  outlived=$(ps -o pid=,stat=,args= -g "$group" | awk '$2 !~ /^Z/' | head -n 3)
+  outlived=$(ps -e -o pgid=,pid=,stat=,args= |
+               awk -v group="$group" '$1 == group && $3 !~ /^Z/ {$1 = ""; print}' | head -n 3)
   left=$(find "$tmp" -mindepth 1 | head -n 5)
   last=$(grep -a -v '^  ' "$scratch/said-$seconds" | tail -n 1)
   if [ "$running" -eq 0 ]; then
@@ -44,6 +45,7 @@ for seconds in "${moments[@]}"; do
     fail "stopped after $seconds s (at '$last'), it ended $took s later"
   elif [ -n "$outlived" ]; then
     fail "stopped after $seconds s (at '$last'), what it started runs on: $outlived"
+    kill -KILL -- "-$group" 2> /dev/null
   elif [ -n "$left" ]; then
     fail "stopped after $seconds s (at '$last'): TMPDIR holds $left"
   else
