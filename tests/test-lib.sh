@@ -60,13 +60,14 @@ judge() {
 
 # make_scratch: sets scratch to a folder of the script's own in TMPDIR,
 # removed however the script ends. A script stopped by Ctrl-C or TERM ends
-# at once, whatever the command of the moment did with the signal, and rm
-# is not stopped halfway by a second one.
+# at once, whatever the command of the moment did with the signal, and by
+# that signal, so that a script that ran it stops too; rm is not stopped
+# halfway by a second one.
 make_scratch() {
   scratch=$(mktemp -d) || exit 1
   trap 'trap "" INT TERM; rm -rf "$scratch"' EXIT
-  trap 'exit 130' INT
-  trap 'exit 143' TERM
+  trap 'trap - INT; kill -INT $$' INT
+  trap 'trap - TERM; kill -TERM $$' TERM
 }
 
 # snapshot PATH: what PATH holds, with each entry's kind, size, inode,

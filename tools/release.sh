@@ -46,8 +46,8 @@ fi
 scratch=$(mktemp -d)
 staging=""
 trap 'trap "" INT TERM; rm -rf "$scratch" ${staging:+"$staging"}' EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+trap 'trap - INT; kill -INT $$' INT
+trap 'trap - TERM; kill -TERM $$' TERM
 mkdir "$scratch/source" "$scratch/home" "$scratch/tmp" "$scratch/stage" "$scratch/release"
 # The release's own environment: nothing of the caller's reaches the build.
 build_path=/usr/bin:/bin

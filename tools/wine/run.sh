@@ -43,14 +43,24 @@ WINEPREFIX=$prefix
 source "$(dirname "$0")/environment.sh" || exit 1
 
 # Ctrl-C and TERM end the run at once: a Wine program takes INT for its
-# console and goes on, and so do the prefix's services, so the prefix's
-# Wine processes are ended, from a trap that run's wait lets run at once.
-trap '/usr/lib/wine/wineserver -k 2> /dev/null; exit 130' INT
-trap '/usr/lib/wine/wineserver -k 2> /dev/null; exit 143' TERM
+# console and goes on, and so do the prefix's services. stop SIGNAL ends
+# the prefix's Wine processes, and the one begun here, which may not have
+# reached the Wine server yet, then this script by SIGNAL, so that the
+# script that ran it stops too; run's wait lets the trap run at once.
+stop() {
+  [ -z "$started" ] || kill -KILL "$started" 2> /dev/null
+  /usr/lib/wine/wineserver -k 2> /dev/null
+  trap - "$1"
+  kill -"$1" $$
+}
+started=""
+trap 'stop INT' INT
+trap 'stop TERM' TERM
 # run COMMAND...: COMMAND, with this run's stdin, and its exit status.
 run() {
   "$@" <&0 &
-  wait $!
+  started=$!
+  wait "$started"
 }
 
 # One Wine server, which stays 30 s after the last program (3 s by
