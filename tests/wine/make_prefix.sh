@@ -12,10 +12,14 @@ set -u
 here=$(dirname "$(realpath "$0")")
 source "$here/../test-lib.sh"
 
-# remove: PREFIX gone, once its Wine server, which writes into it, ends.
+# remove: PREFIX gone, once its Wine server, which writes into it, ends;
+# and the server's folder in /tmp, which the prefix names.
 remove() {
   (WINEPREFIX=$prefix && source "$here/../../tools/wine/environment.sh" &&
-     /usr/lib/wine/wineserver -k 2> /dev/null)
+     { /usr/lib/wine/wineserver -k; /usr/lib/wine/wineserver -w; } 2> /dev/null)
+  local folder
+  folder=$(cat "$prefix/wineserver" 2> /dev/null)
+  [[ ! $folder =~ ^wine-[[:alnum:]]+$ ]] || rm -rf --one-file-system "/tmp/$folder"
   rm -rf --one-file-system "$prefix"
 }
 

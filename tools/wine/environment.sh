@@ -7,8 +7,9 @@ WINEPREFIX=$(realpath -m -- "$WINEPREFIX")
 export WINEDEBUG=-all,err+ver
 # No Mono or Gecko installer prompts; nothing here needs either.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-# Menu entries and file types go into the prefix, not the home folder, and
-# so does each Wine server's own folder, made in TMPDIR and left there.
+# Menu entries and file types go into the prefix, not the home folder.
 export WINEPREFIX XDG_DATA_HOME=$WINEPREFIX/xdg-data XDG_CONFIG_HOME=$WINEPREFIX/xdg-config
-export TMPDIR=$WINEPREFIX/tmp
-mkdir -p "$TMPDIR"
+# Debian 13's Wine server aborts at its start ("free(): invalid pointer")
+# whenever TMPDIR is set. Without it, the server makes its folder in /tmp,
+# one for the prefix's life, and names it in the prefix's file wineserver.
+unset TMPDIR
