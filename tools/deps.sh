@@ -12,8 +12,9 @@ list=0
 [ "${1:-}" != --list ] || { list=1; shift; }
 needs=" $* "
 [[ $needs != *" all "* ]] || needs=" $(awk -F ': +' '!/^#/ && $1 != "ci" { print $1 }' "$packages" | paste -sd' ' -) "
+# Each package once, in the order first named.
 wanted=$(awk -v needs="$needs" -F ': +' 'index(needs, " " $1 " ") { print $2 }' "$packages" |
-           paste -sd, - | sed 's/,\([^ ]\)/, \1/g')
+           tr ',' '\n' | sed 's/^ *//; s/ *$//' | awk 'NF && !seen[$0]++' | paste -sd, - | sed 's/,/, /g')
 [ -n "$wanted" ] || { echo "deps.sh: $packages lists none of:$needs" >&2; exit 2; }
 [ "$list" -eq 0 ] || { echo "$wanted"; exit 0; }
 
