@@ -2,7 +2,6 @@
 # make test runs every test. As root, each installs the Debian packages it
 # needs; a person's stops, naming them, and root's make deps installs them.
 # CONTRIBUTING.md tells the rest.
-PRESETS ?= lint host host-asan fuzz win64 win32
 ALLOW_SKIPS ?= 0
 FUZZ_SECONDS ?= 600
 DIST ?= dist

@@ -1,18 +1,21 @@
 #!/bin/bash
 # make test: each preset's workflow in turn (configure, build, its tests),
 # every one whatever the others did; then what ctest does not say itself:
-# the time each took, and test-report.sh's lines.
-#   test.sh PRESET...
+# the time each took, and test-report.sh's lines. With no PRESET, every
+# workflow preset, in CMakePresets.json's order.
+#   test.sh [PRESET...]
 set -u
 cd "$(dirname "$0")/.." || exit 1
-[ $# -gt 0 ] || { echo "usage: test.sh PRESET..." >&2; exit 2; }
 case ${ALLOW_SKIPS:-0} in
   0 | 1) ;;
   *) echo "make test: ALLOW_SKIPS is 0 or 1, not '$ALLOW_SKIPS'" >&2; exit 2 ;;
 esac
-workflows=$(cmake --list-presets=workflow)
+workflows=$(cmake --list-presets=workflow | sed -n 's/^  "\([a-z0-9-]*\)".*/\1/p')
+[ -n "$workflows" ] || { echo "make test: cmake --list-presets=workflow names no preset" >&2; exit 1; }
+# shellcheck disable=SC2086 # a name is a word
+[ $# -gt 0 ] || set -- $workflows
 for preset in "$@"; do
-  if ! [[ $preset =~ ^[a-z0-9][a-z0-9-]*$ ]] || ! grep -q -E "^  \"$preset\"( |$)" <<< "$workflows"; then
+  if ! grep -q -x -F -e "$preset" <<< "$workflows"; then
     echo "make test: no workflow preset is named '$preset' (cmake --list-presets=workflow names them)" >&2
     exit 2
   fi

@@ -81,7 +81,6 @@ cases=(
   "a check that must fail: it fails without the message|without saying what matches|\"\$2\"/checks/must_fail.sh 'FAIL: x' sh -c 'echo FAIL: y; exit 1'"
   "a check that must fail: it skips|the check did not fail (exit status 77)|\"\$2\"/checks/must_fail.sh 'FAIL: x' sh -c 'echo FAIL: x; exit 77'"
   "a check that must fail: no command|usage:|\"\$2\"/checks/must_fail.sh 'FAIL: x'"
-  "make test: no presets|usage:|\"\$3\"/tools/test.sh"
   "make test: a preset that is a path|no workflow preset is named '../../host'|\"\$3\"/tools/test.sh ../../host"
   "make test: ALLOW_SKIPS neither 0 nor 1|ALLOW_SKIPS is 0 or 1, not 'yes'|ALLOW_SKIPS=yes \"\$3\"/tools/test.sh host"
   "make fuzz: seconds not a number|FUZZ_SECONDS is a number of seconds, not 'soon'|FUZZ_SECONDS=soon \"\$3\"/tools/fuzz.sh"
