@@ -124,7 +124,8 @@ chmod +x tsa/cgi-bin/stamp
 port=$((20000 + RANDOM % 40000))
 busybox httpd -f -p "127.0.0.1:$port" -h "$scratch/tsa" &
 server=$!
-trap 'kill "$server" 2> /dev/null; trap "" INT TERM; rm -rf "$scratch"' EXIT
+# shellcheck disable=SC2317 # make_scratch's trap runs it
+at_exit() { kill "$server" 2> /dev/null; }
 sleep 0.5
 if ! release timestamped "${signer[@]}" SIGN_TIMESTAMP_URL="http://127.0.0.1:$port/cgi-bin/stamp" \
        no_proxy=127.0.0.1 NO_PROXY=127.0.0.1; then

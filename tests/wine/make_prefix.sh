@@ -12,11 +12,16 @@ set -u
 here=$(dirname "$(realpath "$0")")
 source "$here/../test-lib.sh"
 
+# stop_server: PREFIX's Wine server ends, and all it serves.
+stop_server() {
+  (WINEPREFIX=$prefix && source "$here/../../tools/wine/environment.sh" &&
+     { /usr/lib/wine/wineserver -k; /usr/lib/wine/wineserver -w; } 2> /dev/null)
+}
+
 # remove: PREFIX gone, once its Wine server, which writes into it, ends;
 # and the server's folder in /tmp, which the prefix names.
 remove() {
-  (WINEPREFIX=$prefix && source "$here/../../tools/wine/environment.sh" &&
-     { /usr/lib/wine/wineserver -k; /usr/lib/wine/wineserver -w; } 2> /dev/null)
+  stop_server
   local folder
   folder=$(cat "$prefix/wineserver" 2> /dev/null)
   [[ ! $folder =~ ^wine-[[:alnum:]]+$ ]] || rm -rf --one-file-system "/tmp/$folder"
@@ -36,6 +41,10 @@ if [ -e "$prefix" ] && [ ! -e "$prefix/.made-whole" ]; then
   remove || exit 1
 fi
 make_scratch
+# wineboot leaves the prefix's services running with the server, and a
+# desktop, in this script's process group: they end with this script,
+# however it ends, and the first case starts them anew.
+at_exit() { stop_server; }
 "$@" --prefix "$prefix" --keep-version wineboot --init < /dev/null > "$scratch/said" 2>&1
 status=$?
 cat "$scratch/said"

@@ -44,23 +44,30 @@ source "$(dirname "$0")/environment.sh" || exit 1
 
 # Ctrl-C and TERM end the run at once: a Wine program takes INT for its
 # console and goes on, and so do the prefix's services. stop SIGNAL ends
-# the prefix's Wine processes, and the one begun here, which may not have
-# reached the Wine server yet, then this script by SIGNAL, so that the
-# script that ran it stops too; run's wait lets the trap run at once.
+# every process this run began, found by the mark each inherits, as some
+# may not have reached the Wine server yet (and would start a new one),
+# then the Wine server and all it serves, then this script by SIGNAL, so
+# that the script that ran it stops too. run's wait lets the trap run at
+# once.
+export OSEDITION_WINE_RUN=$$.$EPOCHREALTIME
 stop() {
-  [ -z "$started" ] || kill -KILL "$started" 2> /dev/null
+  local begun
+  for _ in 1 2 3; do
+    begun=$(grep -lsxzF "OSEDITION_WINE_RUN=$OSEDITION_WINE_RUN" /proc/[0-9]*/environ | cut -d/ -f3)
+    [ -n "$begun" ] || break
+    # shellcheck disable=SC2086 # one word for each process
+    kill -KILL $begun 2> /dev/null
+  done
   /usr/lib/wine/wineserver -k 2> /dev/null
   trap - "$1"
   kill -"$1" $$
 }
-started=""
 trap 'stop INT' INT
 trap 'stop TERM' TERM
 # run COMMAND...: COMMAND, with this run's stdin, and its exit status.
 run() {
   "$@" <&0 &
-  started=$!
-  wait "$started"
+  wait $!
 }
 
 # One Wine server, which stays 30 s after the last program (3 s by
