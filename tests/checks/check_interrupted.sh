@@ -2,9 +2,9 @@
 # Ctrl-C at any point of a test stops it at once and leaves nothing
 # behind: COMMAND, a test, is stopped as a terminal stops what runs in it,
 # at each moment, SECONDS into a run of its own; it must end within 10 s,
-# with all it started, and then the TMPDIR of that run hold nothing. With --then-passes,
-# COMMAND then runs to its end, and must pass: what a stopped run left in
-# the checkout does not trip the next one.
+# with all it started, and then the TMPDIR of that run hold nothing. With
+# --then-passes, COMMAND then runs to its end, and must pass: what a
+# stopped run left in the checkout does not trip the next one.
 #   check_interrupted.sh [--then-passes] "SECONDS..." COMMAND...
 set -u
 source "$(dirname "$(realpath "$0")")/../test-lib.sh"
@@ -25,8 +25,12 @@ for seconds in "${moments[@]}"; do
   group=$!
   set +m
   sleep "$seconds"
+  # The test itself runs, not only what it may have left in its group (an
+  # ended test is a zombie until waited for).
+  state=$(ps -o stat= -p "$group")
   running=0
-  ! kill -INT -- "-$group" 2> /dev/null || running=1
+  [[ -z $state || $state == Z* ]] || running=1
+  kill -INT -- "-$group" 2> /dev/null
   stopped=$SECONDS
   wait "$group"
   status=$?
