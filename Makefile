@@ -63,6 +63,9 @@ lint:
 release:
 	@$(lock) sh -c 'tools/deps.sh release $${SIGN_KEY:+signing} && tools/release.sh "$$DIST"' || { $(busy); }
 
-# Stays on build/'s own file system: a folder mounted inside is left as it is.
+# Each Wine prefix's server ends first, and its folder in /tmp goes too;
+# the lock stays, held to the end. Stays on build/'s own file system: a
+# folder mounted inside is left as it is.
 clean:
-	@$(lock) rm -rf --one-file-system build || { $(busy); }
+	@$(lock) sh -c 'find build -xdev -name .osedition-prefix -printf "%h\0" | xargs -0 -r -n 1 tools/wine/stop.sh --remove; \
+	  find build -mindepth 1 -maxdepth 1 ! -name lock -exec rm -rf --one-file-system {} +' || { $(busy); }

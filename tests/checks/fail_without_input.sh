@@ -83,6 +83,7 @@ cases=(
   "a check that must fail: no command|usage:|\"\$2\"/checks/must_fail.sh 'FAIL: x'"
   "make test: a preset that is a path|no workflow preset is named '../../host'|\"\$3\"/tools/test.sh ../../host"
   "make test: ALLOW_SKIPS neither 0 nor 1|ALLOW_SKIPS is 0 or 1, not 'yes'|ALLOW_SKIPS=yes \"\$3\"/tools/test.sh host"
+  "Wine prefix: a folder in its place, not one begun here, is kept|not a Wine prefix begun here|mkdir \"\$1/p\" && echo data > \"\$1/p/keep\" && \"\$2\"/wine/make_prefix.sh \"\$1/p\"; s=\$?; [ -e \"\$1/p/keep\" ] || exit 0; exit \$s"
   "make fuzz: seconds not a number|FUZZ_SECONDS is a number of seconds, not 'soon'|FUZZ_SECONDS=soon \"\$3\"/tools/fuzz.sh"
 )
 for case in "${cases[@]}"; do
