@@ -15,7 +15,12 @@ for preset in host win64 win32; do
   { cmake --preset "$preset" && cmake --build --preset "$preset"; } > /dev/null || exit 1
 done
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+server=0
+# Wine programs end at once on Ctrl-C, with status 0; the bench ends by it
+# too, with the Wine server it started.
+trap 'trap "" INT TERM; [ "$server" -eq 0 ] || /usr/lib/wine/wineserver -k; rm -rf "$scratch"' EXIT
+trap 'trap - INT; kill -INT $$' INT
+trap 'trap - TERM; kill -TERM $$' TERM
 
 # Each command's version is set once by the runner, under its file name;
 # the timed runs then start Wine itself, in the runner's environment.
@@ -48,7 +53,7 @@ names=(osedition empty osedition32 empty32 ver wmic)
 commands=("$wine64 ${programs[0]}" "$wine64 ${programs[1]}" "$wine32 ${programs[2]}"
           "$wine32 ${programs[3]}" "$wine64 cmd /c ver" "$wine64 wmic os get caption")
 /usr/lib/wine/wineserver -p
-trap '/usr/lib/wine/wineserver -k; rm -rf "$scratch"' EXIT
+server=1
 rounds=60 warmups=3
 echo "timing ${names[*]}: $rounds rounds after $warmups to warm up, each starting every command once"
 for ((round = -warmups; round < rounds; round++)); do
