@@ -10,6 +10,11 @@ top=$(realpath "$(dirname "$0")/..")
 [[ $# -eq 1 && -n $1 ]] || { echo "usage: release.sh DIST" >&2; exit 2; }
 dist=$(realpath -m -- "$1")
 die() { echo "release: $*" >&2; exit 1; }
+# DIST, or the folder it would be made in, is one to write into: said now,
+# not after the build.
+writes_into=$dist
+while [ ! -e "$writes_into" ]; do writes_into=$(dirname "$writes_into"); done
+[[ -d $writes_into && -w $writes_into ]] || die "cannot write into $writes_into, for DIST $dist"
 # git reads this checkout's repository, and the commit's own objects: not
 # what the caller's GIT_ variables or refs/replace/ put in their place.
 unset "${!GIT_@}"
@@ -195,12 +200,11 @@ needs=(release)
   (cd "$scratch/release" && sha256sum BUILDINFO)
 } > "$scratch/release/SHA256SUMS"
 
-# Beside DIST, then renamed into it, SHA256SUMS last.
-mkdir -p "$(dirname "$dist")"
-staging=$(mktemp -d "$(dirname "$dist")/.osedition-release.XXXXXX")
+# Staged in DIST, on its file system, then renamed, SHA256SUMS last.
+mkdir -p "$dist"
+staging=$(mktemp -d "$dist/.osedition-release.XXXXXX")
 cp "$scratch/release/"* "$staging/"
 chmod 644 "$staging/"*
-mkdir -p "$dist"
 for file in "$package" BUILDINFO SHA256SUMS; do
   mv -f -T "$staging/$file" "$dist/$file"
 done
