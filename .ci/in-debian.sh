@@ -53,9 +53,11 @@ else
   timed "root: make deps" as_root /srv/osedition make deps || failed+=("root's make deps")
   [ "$(listing)" = "$before" ] || failed+=("root's make deps wrote into its checkout")
   useradd --create-home --shell /bin/bash person
+  pack="git -c 'safe.directory=*' upload-pack"
   timed "person: git clone, as README.md says" as_person /home/person \
-    git clone -q --no-local -u "git -c 'safe.directory=*' upload-pack" /srv/osedition osedition ||
+    git clone -q --no-local -u "$pack" -c remote.origin.uploadpack="$pack" /srv/osedition osedition ||
     failed+=("the person's clone")
+  as_person /home/person/osedition git fetch -q || failed+=("the person's git fetch, as git pull fetches")
   timed "person: make test" as_person /home/person/osedition make test || failed+=("the person's make test")
   timed "person: make run" as_person /home/person/osedition make run || failed+=("the person's make run")
 fi
