@@ -60,10 +60,10 @@ judge() {
 
 # make_scratch: sets scratch to a folder of the script's own in TMPDIR,
 # removed however the script ends, after the script's at_exit, where it
-# has one (which stops a server of its own, say). A script stopped by Ctrl-C or TERM ends
-# at once, whatever the command of the moment did with the signal, and by
-# that signal, so that a script that ran it stops too; rm is not stopped
-# halfway by a second one.
+# has one (which stops a server of its own, say). A script stopped by
+# Ctrl-C or TERM ends at once, whatever the command of the moment did with
+# the signal, and by that signal, so that a script that ran it stops too;
+# rm is not stopped halfway by a second one.
 make_scratch() {
   scratch=$(mktemp -d) || exit 1
   trap 'trap "" INT TERM; ! declare -F at_exit > /dev/null || at_exit; rm -rf "$scratch"' EXIT
