@@ -132,6 +132,16 @@ own_git -C "$clone" checkout -q -- README.md
 echo "an earlier release" > "$dist/osedition-0.9.0-windows.zip"
 expect_refusal "a DIST that holds another version's release" "holds osedition-0.9.0-windows.zip, another version's release"
 rm "$dist/osedition-0.9.0-windows.zip"
+# Said before the build, not after it.
+: > "$scratch/a file"
+if release "a file"; then
+  fail "a DIST that is a file: make release went ahead"
+elif ! grep -a -qF "cannot write into $scratch/a file" "$scratch/a file.log" ||
+     grep -a -q "Building" "$scratch/a file.log"; then
+  fail "a DIST that is a file: not refused before the build: $(tail -n 2 "$scratch/a file.log")"
+else
+  echo "a DIST that is a file: refused before the build: $(grep -a -F "cannot write" "$scratch/a file.log")"
+fi
 
 # name|the line added to README.md|what the refusal says
 added_line="README.md, line $(($(wc -l < "$clone/README.md") + 1))"
