@@ -13,6 +13,12 @@ then_passes=0
 read -r -a moments <<< "${1:-}"
 shift
 [[ ${#moments[@]} -gt 0 && $# -gt 0 ]] || { echo "usage: check_interrupted.sh [--then-passes] \"SECONDS...\" COMMAND..." >&2; exit 2; }
+# Stopped itself, it stops the test it runs first, which is in a group of
+# its own, so that nothing writes into the scratch folder as it goes.
+at_exit() {
+  [ -z "${group:-}" ] || { kill -INT -- "-$group" 2> /dev/null; wait "$group"; }
+}
+group=
 make_scratch
 for seconds in "${moments[@]}"; do
   tmp=$scratch/tmp-$seconds
@@ -34,6 +40,7 @@ for seconds in "${moments[@]}"; do
   stopped=$SECONDS
   wait "$group"
   status=$?
+  group=
   took=$((SECONDS - stopped))
   # What the test still ran in the background would show in a moment.
   sleep 1
