@@ -15,8 +15,9 @@ shift
 [[ ${#moments[@]} -gt 0 && $# -gt 0 ]] || { echo "usage: check_interrupted.sh [--then-passes] \"SECONDS...\" COMMAND..." >&2; exit 2; }
 # Stopped itself, it stops the test it runs first, which is in a group of
 # its own, so that nothing writes into the scratch folder as it goes.
+# shellcheck disable=SC2317 # make_scratch's trap runs it
 at_exit() {
-  [ -z "${group:-}" ] || { kill -INT -- "-$group" 2> /dev/null; wait "$group"; }
+  [ -z "$group" ] || { kill -INT -- "-$group" 2> /dev/null; wait "$group" 2> /dev/null; }
 }
 group=
 make_scratch
@@ -40,7 +41,6 @@ for seconds in "${moments[@]}"; do
   stopped=$SECONDS
   wait "$group"
   status=$?
-  group=
   took=$((SECONDS - stopped))
   # What the test still ran in the background would show in a moment.
   sleep 1
@@ -62,6 +62,7 @@ for seconds in "${moments[@]}"; do
   else
     echo "stopped after $seconds s, at '$last', it ended (exit status $status) $took s later: TMPDIR is empty"
   fi
+  group=
 done
 if [ "$then_passes" -eq 1 ]; then
   said=$("$@" < /dev/null 2>&1) || fail "run to its end, after the stopped runs, it failed: $(tail -n 3 <<< "$said")"
