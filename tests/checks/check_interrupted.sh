@@ -13,11 +13,24 @@ then_passes=0
 read -r -a moments <<< "${1:-}"
 shift
 [[ ${#moments[@]} -gt 0 && $# -gt 0 ]] || { echo "usage: check_interrupted.sh [--then-passes] \"SECONDS...\" COMMAND..." >&2; exit 2; }
+# stop_test: Ctrl-C to the running test's group, as a terminal sends it;
+# where the test has not ended 10 s later, it is killed, with its group,
+# and stop_test fails.
+stop_test() {
+  kill -0 "$group" 2> /dev/null || return 0
+  kill -INT -- "-$group" 2> /dev/null
+  for ((tenths = 0; tenths < 100; tenths++)); do
+    sleep 0.1
+    kill -0 "$group" 2> /dev/null || return 0
+  done
+  kill -KILL -- "-$group" 2> /dev/null
+  return 1
+}
 # Stopped itself, it stops the test it runs first, which is in a group of
 # its own, so that nothing writes into the scratch folder as it goes.
 # shellcheck disable=SC2317 # make_scratch's trap runs it
 at_exit() {
-  [ -z "$group" ] || { kill -INT -- "-$group" 2> /dev/null; wait "$group" 2> /dev/null; }
+  [ -z "$group" ] || { stop_test; wait "$group" 2> /dev/null; }
 }
 group=
 make_scratch
@@ -32,13 +45,12 @@ for seconds in "${moments[@]}"; do
   group=$!
   set +m
   sleep "$seconds"
-  # The test itself runs, not only what it may have left in its group (an
-  # ended test is a zombie until waited for).
+  # The test itself runs, not only what it may have left in its group.
   state=$(ps -o stat= -p "$group")
-  running=0
+  running=0 ended=1
   [[ -z $state || $state == Z* ]] || running=1
-  kill -INT -- "-$group" 2> /dev/null
   stopped=$SECONDS
+  [ "$running" -eq 0 ] || stop_test || ended=0
   wait "$group"
   status=$?
   took=$((SECONDS - stopped))
@@ -52,8 +64,8 @@ for seconds in "${moments[@]}"; do
   last=$(grep -a -v '^  ' "$scratch/said-$seconds" | tail -n 1)
   if [ "$running" -eq 0 ]; then
     fail "after $seconds s the test had ended already, so nothing was stopped: $last"
-  elif [ "$took" -gt 10 ]; then
-    fail "stopped after $seconds s (at '$last'), it ended $took s later"
+  elif [ "$ended" -eq 0 ]; then
+    fail "stopped after $seconds s (at '$last'), it had not ended 10 s later, and was killed"
   elif [ -n "$outlived" ]; then
     fail "stopped after $seconds s (at '$last'), what it started runs on: $outlived"
     kill -KILL -- "-$group" 2> /dev/null
