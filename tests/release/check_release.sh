@@ -137,7 +137,7 @@ rm "$dist/osedition-0.9.0-windows.zip"
 if release "a file"; then
   fail "a DIST that is a file: make release went ahead"
 elif ! grep -a -qF "cannot write into $scratch/a file" "$scratch/a file.log" ||
-     grep -a -q "Building" "$scratch/a file.log"; then
+     grep -a -q "^release: building" "$scratch/a file.log"; then
   fail "a DIST that is a file: not refused before the build: $(tail -n 2 "$scratch/a file.log")"
 else
   echo "a DIST that is a file: refused before the build: $(grep -a -F "cannot write" "$scratch/a file.log")"
