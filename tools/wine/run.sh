@@ -51,9 +51,10 @@ source "$(dirname "$0")/environment.sh" || exit 1
 # once.
 export OSEDITION_WINE_RUN=$$.$EPOCHREALTIME
 stop() {
-  local begun
+  local mark=$OSEDITION_WINE_RUN begun
   for _ in 1 2 3; do
-    begun=$(grep -lsxzF "OSEDITION_WINE_RUN=$OSEDITION_WINE_RUN" /proc/[0-9]*/environ | cut -d/ -f3)
+    # (Not grep's own mark, nor cut's.)
+    begun=$(unset OSEDITION_WINE_RUN; grep -lsxzF "OSEDITION_WINE_RUN=$mark" /proc/[0-9]*/environ | cut -d/ -f3)
     [ -n "$begun" ] || break
     # shellcheck disable=SC2086 # one word for each process
     kill -KILL $begun 2> /dev/null
