@@ -22,15 +22,17 @@ trap 'trap "" INT TERM; [ "$server" -eq 0 ] || /usr/lib/wine/wineserver -k; rm -
 trap 'trap - INT; kill -INT $$' INT
 trap 'trap - TERM; kill -TERM $$' TERM
 
-# Each command's version is set once by the runner, under its file name;
-# the timed runs then start Wine itself, in the runner's environment.
-runner=(tools/wine/run.sh --prefix build/wine-prefix)
+# The Wine cases' prefix, made as they make it. Each command's version is
+# set once by the runner, under its file name; the timed runs then start
+# Wine itself, in the runner's environment.
+WINEPREFIX=build/wine-prefix
+tests/wine/make_prefix.sh "$WINEPREFIX" > "$scratch/prefix" 2>&1 || { cat "$scratch/prefix"; exit 1; }
+runner=(tools/wine/run.sh --prefix "$WINEPREFIX")
 programs=(build/win64/osedition.exe build/win64/tests/empty_program.exe
           build/win32/osedition.exe build/win32/tests/empty_program.exe)
 for command in "${programs[@]}" cmd wmic; do
   "${runner[@]}" --windows win2008 "$command" /? > /dev/null 2>&1
 done
-WINEPREFIX=build/wine-prefix
 # shellcheck source=wine/environment.sh
 source tools/wine/environment.sh
 wine64=/usr/lib/wine/wine64 wine32=/usr/lib/wine/wine

@@ -14,7 +14,7 @@ prefix=$1
 stop=$here/../../tools/wine/stop.sh
 if [ -e "$prefix" ] && [ ! -e "$prefix/.made-whole" ]; then
   echo "$prefix was not made whole: making it anew"
-  "$stop" --remove "$prefix" || { echo "FAIL: $prefix cannot be made anew"; exit 1; }
+  "$stop" --remove "$prefix" || { echo "FAIL: $prefix cannot be made anew: remove it (make clean removes build/)"; exit 1; }
 fi
 if [ ! -e "$prefix" ]; then
   mkdir -p "$prefix" && touch "$prefix/.osedition-prefix" || exit 1
