@@ -36,8 +36,9 @@ ifneq ($(shell test -L build && echo link),)
 $(error build is a link here, and make writes only into a build folder of the checkout's own: remove the link)
 endif
 
-# One make at a time in a checkout: they share build/.
-lock = mkdir -p build && $(as_given) flock --close --nonblock --conflict-exit-code 75 build/lock
+# One make at a time in a checkout: they share build/. The lock is the
+# checkout's own folder, so that make clean holds it to the end.
+lock = $(as_given) flock --close --nonblock --conflict-exit-code 75 .
 busy = status=$$?; [ $$status -ne 75 ] || echo "make: another make runs in this checkout; wait for it to end" >&2; exit $$status
 
 .PHONY: deps run test bench fuzz lint release clean
@@ -63,9 +64,9 @@ lint:
 release:
 	@$(lock) sh -c 'tools/deps.sh release $${SIGN_KEY:+signing} && tools/release.sh "$$DIST"' || { $(busy); }
 
-# Each Wine prefix's server ends first, and its folder in /tmp goes too;
-# the lock stays, held to the end. Stays on build/'s own file system: a
-# folder mounted inside is left as it is.
+# Each Wine prefix's server ends first, and its folder in /tmp goes too.
+# Stays on build/'s own file system: a folder mounted inside is left as it
+# is.
 clean:
-	@$(lock) sh -c 'find build -xdev -name .osedition-prefix -printf "%h\0" | xargs -0 -r -n 1 tools/wine/stop.sh --remove; \
-	  find build -mindepth 1 -maxdepth 1 ! -name lock -exec rm -rf --one-file-system {} +' || { $(busy); }
+	@$(lock) sh -c 'find build -xdev -name .osedition-prefix -printf "%h\0" | xargs -0 -r -n 1 tools/wine/stop.sh --remove && \
+	  rm -rf --one-file-system build' || { $(busy); }

@@ -18,5 +18,5 @@ fi
    { /usr/lib/wine/wineserver -k; /usr/lib/wine/wineserver -w; } 2> /dev/null)
 [ "$remove" -eq 1 ] || exit 0
 folder=$(cat "$prefix/wineserver" 2> /dev/null)
-[[ ! $folder =~ ^wine-[[:alnum:]]+$ ]] || rm -rf --one-file-system "/tmp/$folder"
+[[ ! $folder =~ ^wine-[[:alnum:]]+$ ]] || [ ! -O "/tmp/$folder" ] || rm -rf --one-file-system "/tmp/$folder"
 rm -rf --one-file-system "$prefix"
