@@ -13,12 +13,15 @@ then_passes=0
 read -r -a moments <<< "${1:-}"
 shift
 [[ ${#moments[@]} -gt 0 && $# -gt 0 ]] || { echo "usage: check_interrupted.sh [--then-passes] \"SECONDS...\" COMMAND..." >&2; exit 2; }
-# stop_test: Ctrl-C to the running test's group, as a terminal sends it;
-# where the test has not ended 10 s later, it is killed, with its group,
-# and stop_test fails.
+# stop_test: Ctrl-C to the running test's group, as a terminal sends it,
+# and the hang-up that follows where make's session ends with make, as
+# under script; where the test has not ended 10 s later, it is killed,
+# with its group, and stop_test fails.
 stop_test() {
   kill -0 "$group" 2> /dev/null || return 0
   kill -INT -- "-$group" 2> /dev/null
+  sleep 0.1
+  kill -HUP -- "-$group" 2> /dev/null
   for ((tenths = 0; tenths < 100; tenths++)); do
     sleep 0.1
     kill -0 "$group" 2> /dev/null || return 0

@@ -42,16 +42,17 @@ WINEPREFIX=$prefix
 # shellcheck source=environment.sh
 source "$(dirname "$0")/environment.sh" || exit 1
 
-# Ctrl-C and TERM end the run at once: a Wine program takes INT for its
-# console and goes on, and so do the prefix's services. stop SIGNAL ends
-# every process this run began, found by the mark each inherits, as some
-# may not have reached the Wine server yet (and would start a new one),
-# then the Wine server and all it serves, then this script by SIGNAL, so
-# that the script that ran it stops too. run's wait lets the trap run at
-# once.
+# Ctrl-C, TERM and a hang-up end the run at once: a Wine program takes
+# INT for its console and goes on, and so do the prefix's services. stop
+# SIGNAL ends every process this run began, found by the mark each
+# inherits, as some may not have reached the Wine server yet (and would
+# start a new one), then the Wine server and all it serves, then this
+# script by SIGNAL, so that the script that ran it stops too. run's wait
+# lets the trap run at once.
 export OSEDITION_WINE_RUN=$$.$EPOCHREALTIME
 stop() {
   local mark=$OSEDITION_WINE_RUN begun
+  trap "" INT TERM HUP
   for _ in 1 2 3; do
     # (Not grep's own mark, nor cut's.)
     begun=$(unset OSEDITION_WINE_RUN; grep -lsxzF "OSEDITION_WINE_RUN=$mark" /proc/[0-9]*/environ | cut -d/ -f3)
@@ -65,6 +66,7 @@ stop() {
 }
 trap 'stop INT' INT
 trap 'stop TERM' TERM
+trap 'stop HUP' HUP
 # run COMMAND...: COMMAND, with this run's stdin, and its exit status.
 run() {
   "$@" <&0 &
