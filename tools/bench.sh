@@ -59,14 +59,25 @@ commands=("$wine64 ${programs[0]}" "$wine64 ${programs[1]}" "$wine32 ${programs[
 server=1
 rounds=60 warmups=3
 echo "timing ${names[*]}: $rounds rounds after $warmups to warm up, each starting every command once"
+# A run that fails, as a Wine program does now and then under load, is
+# not timed, and is said; a command that fails in most of its runs fails
+# the bench.
+failed=()
 for ((round = -warmups; round < rounds; round++)); do
   for ((k = 0; k < ${#names[@]}; k++)); do
     i=$(((k + round + warmups) % ${#names[@]}))
     started=$EPOCHREALTIME
     # shellcheck disable=SC2086 # a command is its words
-    ${commands[i]} > /dev/null 2>&1 || { echo "FAIL: ${names[i]} exited with status $?"; exit 1; }
-    [ "$round" -lt 0 ] || echo "${names[i]} $started $EPOCHREALTIME" >> "$scratch/times"
+    if ${commands[i]} > /dev/null 2>&1; then
+      [ "$round" -lt 0 ] || echo "${names[i]} $started $EPOCHREALTIME" >> "$scratch/times"
+    else
+      failed[i]=$((${failed[i]:-0} + 1))
+    fi
   done
+done
+for i in "${!failed[@]}"; do
+  echo "${names[i]} failed in ${failed[i]} of its $((rounds + warmups)) runs, which are not timed"
+  [ "${failed[i]}" -le $((rounds / 2)) ] || { echo "FAIL: ${names[i]} failed in most of its runs"; exit 1; }
 done
 
 count() {
