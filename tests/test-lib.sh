@@ -60,18 +60,16 @@ judge() {
 
 # make_scratch: sets scratch to a folder of the script's own in TMPDIR,
 # removed however the script ends, after the script's at_exit, where it
-# has one (which stops a server of its own, say). A script stopped by
-# Ctrl-C, TERM or a hang-up ends at once, whatever the command of the
-# moment did with the signal, and by that signal, so that a script that
-# ran it stops too; rm is not stopped halfway by a second one. (A hang-up
-# comes as make ends, where make ran in a session of its own, as under
-# script: ctest ends on Ctrl-C without waiting for its tests' clean-up.)
+# has one (which stops a server of its own, say). Stopped by Ctrl-C, a
+# script ends as soon as the command of the moment does, whatever that
+# command did with the signal, and by the signal, so that a script that
+# ran it stops too; TERM and a hang-up end it at once. Cleaning up, it
+# takes no more signals: a hang-up follows Ctrl-C where make's session
+# ends with make, and ctest, gone, reads no more output.
 make_scratch() {
   scratch=$(mktemp -d) || exit 1
-  trap 'trap "" INT TERM HUP; ! declare -F at_exit > /dev/null || at_exit; rm -rf "$scratch"' EXIT
+  trap 'trap "" INT TERM HUP PIPE; ! declare -F at_exit > /dev/null || at_exit; rm -rf "$scratch"' EXIT
   trap 'trap - INT; kill -INT $$' INT
-  trap 'trap - TERM; kill -TERM $$' TERM
-  trap 'trap - HUP; kill -HUP $$' HUP
 }
 
 # snapshot PATH: what PATH holds, with each entry's kind, size, inode,

@@ -18,10 +18,8 @@ scratch=$(mktemp -d)
 server=0
 # Wine programs end at once on Ctrl-C, with status 0; the bench ends by it
 # too, with the Wine server it started.
-trap 'trap "" INT TERM HUP; [ "$server" -eq 0 ] || /usr/lib/wine/wineserver -k; rm -rf "$scratch"' EXIT
+trap 'trap "" INT TERM HUP PIPE; [ "$server" -eq 0 ] || /usr/lib/wine/wineserver -k; rm -rf "$scratch"' EXIT
 trap 'trap - INT; kill -INT $$' INT
-trap 'trap - TERM; kill -TERM $$' TERM
-trap 'trap - HUP; kill -HUP $$' HUP
 
 # The Wine cases' prefix, made as they make it. Each command's version is
 # set once by the runner, under its file name; the timed runs then start

@@ -50,10 +50,8 @@ fi
 
 scratch=$(mktemp -d)
 staging=""
-trap 'trap "" INT TERM HUP; rm -rf "$scratch" ${staging:+"$staging"}' EXIT
+trap 'trap "" INT TERM HUP PIPE; rm -rf "$scratch" ${staging:+"$staging"}' EXIT
 trap 'trap - INT; kill -INT $$' INT
-trap 'trap - TERM; kill -TERM $$' TERM
-trap 'trap - HUP; kill -HUP $$' HUP
 mkdir "$scratch/source" "$scratch/home" "$scratch/tmp" "$scratch/stage" "$scratch/release"
 # The release's own environment: nothing of the caller's reaches the build.
 build_path=/usr/bin:/bin
