@@ -2,8 +2,10 @@
 # Ctrl-C at any point of a test stops it at once and leaves nothing
 # behind: COMMAND, a test, is stopped as a terminal stops what runs in it,
 # at each moment, SECONDS into a run of its own; it must end within 10 s,
-# with all it started, and then the TMPDIR of that run hold nothing. With
-# --then-passes, COMMAND then runs to its end, and must pass: what a
+# with all it started, and then the TMPDIR of that run hold nothing. At
+# the last moment, the hang-up that comes where make's session ends with
+# make, as under script, follows the Ctrl-C: ctest ends at once, and its
+# tests must clean up regardless. With --then-passes, COMMAND then runs to its end, and must pass: what a
 # stopped run left in the checkout does not trip the next one.
 #   check_interrupted.sh [--then-passes] "SECONDS..." COMMAND...
 set -u
@@ -13,27 +15,27 @@ then_passes=0
 read -r -a moments <<< "${1:-}"
 shift
 [[ ${#moments[@]} -gt 0 && $# -gt 0 ]] || { echo "usage: check_interrupted.sh [--then-passes] \"SECONDS...\" COMMAND..." >&2; exit 2; }
-# stop_test: Ctrl-C to the running test's group, as a terminal sends it,
-# and the hang-up that follows where make's session ends with make, as
-# under script; where the test has not ended 10 s later, it is killed,
-# with its group, and stop_test fails.
+within=10
+# stop_test [hang-up]: Ctrl-C to the test's group, as a terminal sends it,
+# and a moment later the hang-up if asked; where the test has not ended
+# within seconds, it is killed, with its group, and stop_test fails. (A
+# group's id stays its own while any process is in it.)
 stop_test() {
-  kill -0 "$group" 2> /dev/null || return 0
+  kill -0 -- "-$group" 2> /dev/null || return 0
   kill -INT -- "-$group" 2> /dev/null
-  sleep 0.1
-  kill -HUP -- "-$group" 2> /dev/null
-  for ((tenths = 0; tenths < 100; tenths++)); do
-    sleep 0.1
+  [ -z "${1:-}" ] || { sleep 0.1; kill -HUP -- "-$group" 2> /dev/null; }
+  for ((tenths = 0; tenths < within * 10; tenths++)); do
     kill -0 "$group" 2> /dev/null || return 0
+    sleep 0.1
   done
   kill -KILL -- "-$group" 2> /dev/null
   return 1
 }
 # Stopped itself, it stops the test it runs first, which is in a group of
-# its own, so that nothing writes into the scratch folder as it goes.
+# its own, so that nothing writes on into the scratch folder.
 # shellcheck disable=SC2317 # make_scratch's trap runs it
 at_exit() {
-  [ -z "$group" ] || { stop_test; wait "$group" 2> /dev/null; }
+  [ -z "$group" ] || { stop_test; wait "$group" 2> /dev/null; kill -KILL -- "-$group" 2> /dev/null; }
 }
 group=
 make_scratch
@@ -53,7 +55,9 @@ for seconds in "${moments[@]}"; do
   running=0 ended=1
   [[ -z $state || $state == Z* ]] || running=1
   stopped=$SECONDS
-  [ "$running" -eq 0 ] || stop_test || ended=0
+  hang_up=
+  [ "$seconds" != "${moments[-1]}" ] || hang_up=hang-up
+  [ "$running" -eq 0 ] || stop_test $hang_up || ended=0
   wait "$group"
   status=$?
   took=$((SECONDS - stopped))
@@ -68,7 +72,7 @@ for seconds in "${moments[@]}"; do
   if [ "$running" -eq 0 ]; then
     fail "after $seconds s the test had ended already, so nothing was stopped: $last"
   elif [ "$ended" -eq 0 ]; then
-    fail "stopped after $seconds s (at '$last'), it had not ended 10 s later, and was killed"
+    fail "stopped after $seconds s (at '$last'), it had not ended $within s later, and was killed"
   elif [ -n "$outlived" ]; then
     fail "stopped after $seconds s (at '$last'), what it started runs on: $outlived"
     kill -KILL -- "-$group" 2> /dev/null
