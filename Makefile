@@ -37,8 +37,9 @@ $(error build is a link here, and make writes only into a build folder of the ch
 endif
 
 # One make at a time in a checkout: they share build/. The lock is the
-# checkout's own folder, so that make clean holds it to the end.
-lock = $(as_given) flock --close --nonblock --conflict-exit-code 75 .
+# Makefile, a file that make clean leaves, so that make clean holds it to
+# the end (flock takes a folder too, but not on NFS).
+lock = $(as_given) flock --close --nonblock --conflict-exit-code 75 Makefile
 busy = status=$$?; [ $$status -ne 75 ] || echo "make: another make runs in this checkout; wait for it to end" >&2; exit $$status
 
 .PHONY: deps run test bench fuzz lint release clean
@@ -68,5 +69,5 @@ release:
 # Stays on build/'s own file system: a folder mounted inside is left as it
 # is.
 clean:
-	@$(lock) sh -c 'find build -xdev -name .osedition-prefix -printf "%h\0" | xargs -0 -r -n 1 tools/wine/stop.sh --remove && \
-	  rm -rf --one-file-system build' || { $(busy); }
+	@$(lock) sh -c '[ ! -d build ] || { find build -xdev -name .osedition-prefix -printf "%h\0" | \
+	  xargs -0 -r -n 1 tools/wine/stop.sh --remove && rm -rf --one-file-system build; }' || { $(busy); }
