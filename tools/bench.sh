@@ -38,10 +38,12 @@ wine64=/usr/lib/wine/wine64 wine32=/usr/lib/wine/wine
 ver=$($wine64 cmd /c ver | tr -d '\r' | grep -a .)
 # wmic writes UTF-16 (Wine 8) or the code page's bytes (Wine 10) to a pipe.
 caption=$($wine64 wmic os get caption | tr -d '\000\r' | sed -n '2s/ *$//p')
-echo "osedition prints \"$($wine64 "${programs[0]}")\" (64-bit), \"$($wine32 "${programs[2]}")\" (32-bit);" \
+printed=$($wine64 "${programs[0]}") printed32=$($wine32 "${programs[2]}")
+echo "osedition prints \"$printed\" (64-bit), \"$printed32\" (32-bit);" \
   "cmd /c ver \"$ver\"; wmic os get caption \"$caption\""
-if [[ $ver != *" 6.0."* || $caption != *"Windows Server 2008"* ]]; then
-  echo "FAIL: cmd and wmic do not answer as Windows Server 2008"
+if [[ $printed != "Windows Server 2008 "* || $printed32 != "Windows Server 2008 "* ||
+      $ver != *" 6.0."* || $caption != *"Windows Server 2008"* ]]; then
+  echo "FAIL: osedition, cmd and wmic do not all answer as Windows Server 2008"
   exit 1
 fi
 
@@ -57,25 +59,27 @@ commands=("$wine64 ${programs[0]}" "$wine64 ${programs[1]}" "$wine32 ${programs[
 server=1
 rounds=60 warmups=3
 echo "timing ${names[*]}: $rounds rounds after $warmups to warm up, each starting every command once"
-# A run that fails, as a Wine program does now and then under load, is
-# not timed, and is said; a command that fails in most of its runs fails
-# the bench.
+# A run that fails, as a Wine program does now and then on a busy
+# machine, is not timed, and the first of each command is shown; more
+# than 3 of a command's runs failing fail the bench.
 failed=()
 for ((round = -warmups; round < rounds; round++)); do
   for ((k = 0; k < ${#names[@]}; k++)); do
     i=$(((k + round + warmups) % ${#names[@]}))
     started=$EPOCHREALTIME
     # shellcheck disable=SC2086 # a command is its words
-    if ${commands[i]} > /dev/null 2>&1; then
+    if ${commands[i]} > "$scratch/said" 2>&1; then
       [ "$round" -lt 0 ] || echo "${names[i]} $started $EPOCHREALTIME" >> "$scratch/times"
     else
+      status=$?
       failed[i]=$((${failed[i]:-0} + 1))
+      [ "${failed[i]}" -gt 1 ] || echo "${names[i]} exited with status $status: $(tr -d '\000\r' < "$scratch/said" | tail -n 2)"
     fi
   done
 done
 for i in "${!failed[@]}"; do
   echo "${names[i]} failed in ${failed[i]} of its $((rounds + warmups)) runs, which are not timed"
-  [ "${failed[i]}" -le $((rounds / 2)) ] || { echo "FAIL: ${names[i]} failed in most of its runs"; exit 1; }
+  [ "${failed[i]}" -le 3 ] || { echo "FAIL: ${names[i]} failed in more than 3 runs"; exit 1; }
 done
 
 count() {
