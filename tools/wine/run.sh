@@ -42,13 +42,13 @@ WINEPREFIX=$prefix
 # shellcheck source=environment.sh
 source "$(dirname "$0")/environment.sh" || exit 1
 
-# Ctrl-C and TERM end the run at once: a Wine program takes INT for its
-# console and goes on, and so do the prefix's services. stop SIGNAL ends
-# every process this run began, found by the mark each inherits, as some
-# may not have reached the Wine server yet (and would start a new one),
-# then the Wine server and all it serves, then this script by SIGNAL, so
-# that the script that ran it stops too. It takes no more signals till
-# then. run's wait lets the trap run at once.
+# Ctrl-C, TERM and a hang-up end the run at once: a Wine program takes
+# INT for its console and goes on, and so do the prefix's services. stop
+# SIGNAL ends every process this run began, found by the mark each
+# inherits, as some may not have reached the Wine server yet (and would
+# start a new one), then the Wine server and all it serves, then this
+# script by SIGNAL, so that the script that ran it stops too. It takes no
+# more signals till then. run's wait lets the trap run at once.
 export OSEDITION_WINE_RUN=$$.$EPOCHREALTIME
 stop() {
   local mark=$OSEDITION_WINE_RUN begun
@@ -66,6 +66,7 @@ stop() {
 }
 trap 'stop INT' INT
 trap 'stop TERM' TERM
+trap 'stop HUP' HUP
 # run COMMAND...: COMMAND, with this run's stdin, and its exit status.
 run() {
   "$@" <&0 &
