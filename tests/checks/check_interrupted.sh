@@ -2,11 +2,14 @@
 # Ctrl-C at any point of a test stops it at once and leaves nothing
 # behind: COMMAND, a test, is stopped as a terminal stops what runs in it,
 # at each moment, SECONDS into a run of its own; it must end within 10 s,
-# with all it started, and then the TMPDIR of that run hold nothing. At
-# the last moment, the hang-up that comes where make's session ends with
-# make, as under script, follows the Ctrl-C: ctest ends at once, and its
-# tests must clean up regardless. With --then-passes, COMMAND then runs to its end, and must pass: what a
-# stopped run left in the checkout does not trip the next one.
+# with all it started, and then the TMPDIR of that run hold nothing. The
+# first moment sends Ctrl-C alone, as at a terminal that stays; a moment
+# between, the hang-up alone, as when the terminal closes; the last,
+# Ctrl-C and then the hang-up that comes where make's session ends with
+# make, as under script: ctest ends at once, and its tests must clean up
+# regardless. With --then-passes, COMMAND then runs to its end, and must
+# pass: what a stopped run left in the checkout does not trip the next
+# one.
 #   check_interrupted.sh [--then-passes] "SECONDS..." COMMAND...
 set -u
 source "$(dirname "$(realpath "$0")")/../test-lib.sh"
@@ -16,37 +19,61 @@ read -r -a moments <<< "${1:-}"
 shift
 [[ ${#moments[@]} -gt 0 && $# -gt 0 ]] || { echo "usage: check_interrupted.sh [--then-passes] \"SECONDS...\" COMMAND..." >&2; exit 2; }
 within=10
-# stop_test [hang-up]: Ctrl-C to the test's group, as a terminal sends it,
-# and a moment later the hang-up if asked; where the test has not ended
-# within seconds, it is killed, with its group, and stop_test fails. (A
-# group's id stays its own while any process is in it.)
+# Every process of a run carries the run's mark, inherited, wherever it
+# went, and a check that runs this check, its own: marked prints those
+# that run on.
+mark_name=OSEDITION_STOPPED_TEST_$$
+marked() {
+  grep -lsxzF "$mark_name=$mark" /proc/[0-9]*/environ | cut -d/ -f3 |
+    xargs -r ps -o pid=,stat=,args= -p | awk '$2 !~ /^Z/'
+}
+# stop_test SIGNAL...: the signals to the test's group, a moment apart;
+# where the test has not ended within seconds, it is killed, with all it
+# started, and stop_test fails. (A group's id stays its own while any
+# process is in it.)
 stop_test() {
   kill -0 -- "-$group" 2> /dev/null || return 0
-  kill -INT -- "-$group" 2> /dev/null
-  [ -z "${1:-}" ] || { sleep 0.1; kill -HUP -- "-$group" 2> /dev/null; }
+  local signal
+  for signal in "$@"; do
+    kill -"$signal" -- "-$group" 2> /dev/null
+    [ "$signal" = "${*: -1}" ] || sleep 0.1
+  done
   for ((tenths = 0; tenths < within * 10; tenths++)); do
     kill -0 "$group" 2> /dev/null || return 0
     sleep 0.1
   done
-  kill -KILL -- "-$group" 2> /dev/null
+  kill_marked
   return 1
+}
+kill_marked() {
+  kill -KILL -- "-$group" 2> /dev/null
+  # shellcheck disable=SC2046 # a word for each process
+  kill -KILL $(marked | awk '{print $1}') 2> /dev/null
 }
 # Stopped itself, it stops the test it runs first, which is in a group of
 # its own, so that nothing writes on into the scratch folder.
 # shellcheck disable=SC2317 # make_scratch's trap runs it
 at_exit() {
-  [ -z "$group" ] || { stop_test; wait "$group" 2> /dev/null; kill -KILL -- "-$group" 2> /dev/null; }
+  [ -z "$group" ] || { stop_test INT; wait "$group" 2> /dev/null; kill_marked; }
 }
 group=
 make_scratch
 for seconds in "${moments[@]}"; do
   tmp=$scratch/tmp-$seconds
   mkdir "$tmp"
+  if [ "$seconds" = "${moments[-1]}" ]; then
+    signals=(INT HUP)
+  elif [ "$seconds" = "${moments[0]}" ]; then
+    signals=(INT)
+  else
+    signals=(HUP)
+  fi
   # With job control on, the test runs in a process group of its own, and
   # takes SIGINT as a command at a terminal does (a background command of
   # a script ignores it).
+  mark=$$.$seconds.$EPOCHREALTIME
   set -m
-  TMPDIR=$tmp "$@" < /dev/null > "$scratch/said-$seconds" 2>&1 &
+  env "$mark_name=$mark" TMPDIR="$tmp" "$@" < /dev/null > "$scratch/said-$seconds" 2>&1 &
   group=$!
   set +m
   sleep "$seconds"
@@ -55,31 +82,27 @@ for seconds in "${moments[@]}"; do
   running=0 ended=1
   [[ -z $state || $state == Z* ]] || running=1
   stopped=$SECONDS
-  hang_up=
-  [ "$seconds" != "${moments[-1]}" ] || hang_up=hang-up
-  [ "$running" -eq 0 ] || stop_test $hang_up || ended=0
+  [ "$running" -eq 0 ] || stop_test "${signals[@]}" || ended=0
   wait "$group"
   status=$?
   took=$((SECONDS - stopped))
   # What the test still ran in the background would show in a moment.
   sleep 1
-  # (A process that ended waits, a zombie, for its parent to take its
-  # status: it does not run on.)
-  outlived=$(ps -e -o pgid=,pid=,stat=,args= |
-               awk -v group="$group" '$1 == group && $3 !~ /^Z/ {$1 = ""; print}' | head -n 3)
+  outlived=$(marked | head -n 3)
   left=$(find "$tmp" -mindepth 1 | head -n 5)
   last=$(grep -a -v '^  ' "$scratch/said-$seconds" | tail -n 1)
+  stopped_by="${signals[*]}"
   if [ "$running" -eq 0 ]; then
     fail "after $seconds s the test had ended already, so nothing was stopped: $last"
   elif [ "$ended" -eq 0 ]; then
-    fail "stopped after $seconds s (at '$last'), it had not ended $within s later, and was killed"
+    fail "stopped by ${stopped_by// / and } after $seconds s (at '$last'), it had not ended $within s later, and was killed"
   elif [ -n "$outlived" ]; then
-    fail "stopped after $seconds s (at '$last'), what it started runs on: $outlived"
-    kill -KILL -- "-$group" 2> /dev/null
+    fail "stopped by ${stopped_by// / and } after $seconds s (at '$last'), what it started runs on: $outlived"
+    kill_marked
   elif [ -n "$left" ]; then
-    fail "stopped after $seconds s (at '$last'): TMPDIR holds $left"
+    fail "stopped by ${stopped_by// / and } after $seconds s (at '$last'): TMPDIR holds $left"
   else
-    echo "stopped after $seconds s, at '$last', it ended (exit status $status) $took s later: TMPDIR is empty"
+    echo "stopped by ${stopped_by// / and } after $seconds s, at '$last', it ended (exit status $status) $took s later: TMPDIR is empty"
   fi
   group=
 done
