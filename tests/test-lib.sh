@@ -59,8 +59,9 @@ judge() {
 }
 
 # make_scratch: sets scratch to a folder of the script's own in TMPDIR,
-# removed however the script ends, after the script's at_exit, where it
-# has one (which stops a server of its own, say). Stopped by Ctrl-C, a
+# removed however the script ends, after the script's at_exit STATUS,
+# where it has one (which stops a server of its own, say); STATUS is the
+# script's exit status, over 128 where a signal ended it. Stopped by Ctrl-C, a
 # script ends as soon as the command of the moment does, whatever that
 # command did with the signal, and by the signal, so that a script that
 # ran it stops too; TERM and a hang-up end it at once. Cleaning up, it
@@ -68,7 +69,9 @@ judge() {
 # ends with make, and ctest, gone, reads no more output.
 make_scratch() {
   scratch=$(mktemp -d) || exit 1
-  trap 'trap "" INT TERM HUP PIPE; ! declare -F at_exit > /dev/null || at_exit; rm -rf "$scratch"' EXIT
+  # shellcheck disable=SC2154 # the trap's first word sets it
+  trap 'exit_status=$?; trap "" INT TERM HUP PIPE
+        ! declare -F at_exit > /dev/null || at_exit "$exit_status"; rm -rf "$scratch"' EXIT
   trap 'trap - INT; kill -INT $$' INT
 }
 

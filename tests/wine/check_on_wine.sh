@@ -55,6 +55,16 @@ pinned=${wine_answers:-$stands_for}
 also=()
 [ -n "$readme" ] && also=(--also cmd.exe --also cscript.exe)
 
+# Stopped, the case ends the prefix's Wine server too, which would wait
+# for the next case 30 s.
+# shellcheck disable=SC2317 # make_scratch's trap runs it
+at_exit() {
+  local i
+  [ "$1" -gt 128 ] || return 0
+  for ((i = 0; i < ${#runner[@]} - 1; i++)); do
+    [ "${runner[i]}" != --prefix ] || "$here/../../tools/wine/stop.sh" "${runner[i + 1]}"
+  done
+}
 make_scratch
 mkdir "$scratch/probe"
 cp "$probe" "$scratch/probe/osedition.exe" || exit 1
