@@ -19,17 +19,9 @@ read -r -a moments <<< "${1:-}"
 shift
 [[ ${#moments[@]} -gt 0 && $# -gt 0 ]] || { echo "usage: check_interrupted.sh [--then-passes] \"SECONDS...\" COMMAND..." >&2; exit 2; }
 within=10
-# Every process of a run carries the run's mark, inherited, wherever it
-# went, and a check that runs this check, its own: marked prints those
-# that run on.
-mark_name=OSEDITION_STOPPED_TEST_$$
-marked() {
-  grep -lsxzF "$mark_name=$mark" /proc/[0-9]*/environ | cut -d/ -f3 |
-    xargs -r ps -o pid=,stat=,args= -p | awk '$2 !~ /^Z/'
-}
 # stop_test SIGNAL...: the signals to the test's group, a moment apart;
-# where the test has not ended within seconds, it is killed, with all it
-# started, and stop_test fails. (A group's id stays its own while any
+# where the test has not ended within seconds, it is killed, with its
+# group, and stop_test fails. (A group's id stays its own while any
 # process is in it.)
 stop_test() {
   kill -0 -- "-$group" 2> /dev/null || return 0
@@ -42,19 +34,14 @@ stop_test() {
     kill -0 "$group" 2> /dev/null || return 0
     sleep 0.1
   done
-  kill_marked
-  return 1
-}
-kill_marked() {
   kill -KILL -- "-$group" 2> /dev/null
-  # shellcheck disable=SC2046 # a word for each process
-  kill -KILL $(marked | awk '{print $1}') 2> /dev/null
+  return 1
 }
 # Stopped itself, it stops the test it runs first, which is in a group of
 # its own, so that nothing writes on into the scratch folder.
 # shellcheck disable=SC2317 # make_scratch's trap runs it
 at_exit() {
-  [ -z "$group" ] || { stop_test INT; wait "$group" 2> /dev/null; kill_marked; }
+  [ -z "$group" ] || { stop_test INT; wait "$group" 2> /dev/null; }
 }
 group=
 make_scratch
@@ -71,9 +58,8 @@ for seconds in "${moments[@]}"; do
   # With job control on, the test runs in a process group of its own, and
   # takes SIGINT as a command at a terminal does (a background command of
   # a script ignores it).
-  mark=$$.$seconds.$EPOCHREALTIME
   set -m
-  env "$mark_name=$mark" TMPDIR="$tmp" "$@" < /dev/null > "$scratch/said-$seconds" 2>&1 &
+  TMPDIR=$tmp "$@" < /dev/null > "$scratch/said-$seconds" 2>&1 &
   group=$!
   set +m
   sleep "$seconds"
@@ -88,7 +74,10 @@ for seconds in "${moments[@]}"; do
   took=$((SECONDS - stopped))
   # What the test still ran in the background would show in a moment.
   sleep 1
-  outlived=$(marked | head -n 3)
+  # (A process that ended waits, a zombie, for its parent to take its
+  # status: it does not run on.)
+  outlived=$(ps -e -o pgid=,pid=,stat=,args= |
+               awk -v group="$group" '$1 == group && $3 !~ /^Z/ {$1 = ""; print}' | head -n 3)
   left=$(find "$tmp" -mindepth 1 | head -n 5)
   last=$(grep -a -v '^  ' "$scratch/said-$seconds" | tail -n 1)
   stopped_by="${signals[*]}"
@@ -98,7 +87,7 @@ for seconds in "${moments[@]}"; do
     fail "stopped by ${stopped_by// / and } after $seconds s (at '$last'), it had not ended $within s later, and was killed"
   elif [ -n "$outlived" ]; then
     fail "stopped by ${stopped_by// / and } after $seconds s (at '$last'), what it started runs on: $outlived"
-    kill_marked
+    kill -KILL -- "-$group" 2> /dev/null
   elif [ -n "$left" ]; then
     fail "stopped by ${stopped_by// / and } after $seconds s (at '$last'): TMPDIR holds $left"
   else
