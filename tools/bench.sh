@@ -15,16 +15,15 @@ for preset in host win64 win32; do
   { cmake --preset "$preset" && cmake --build --preset "$preset"; } > /dev/null || exit 1
 done
 scratch=$(mktemp -d)
-server=0
+WINEPREFIX=build/wine-prefix
 # Wine programs end at once on Ctrl-C, with status 0; the bench ends by it
-# too, with the Wine server it started.
-trap 'trap "" INT TERM HUP PIPE; [ "$server" -eq 0 ] || /usr/lib/wine/wineserver -k; rm -rf "$scratch"' EXIT
+# too, with the prefix's Wine server.
+trap 'trap "" INT TERM HUP PIPE; tools/wine/stop.sh "$WINEPREFIX"; rm -rf "$scratch"' EXIT
 trap 'trap - INT; kill -INT $$' INT
 
 # The Wine cases' prefix, made as they make it. Each command's version is
 # set once by the runner, under its file name; the timed runs then start
 # Wine itself, in the runner's environment.
-WINEPREFIX=build/wine-prefix
 tests/wine/make_prefix.sh "$WINEPREFIX" > "$scratch/prefix" 2>&1 || { cat "$scratch/prefix"; exit 1; }
 runner=(tools/wine/run.sh --prefix "$WINEPREFIX")
 programs=(build/win64/osedition.exe build/win64/tests/empty_program.exe
@@ -56,7 +55,6 @@ names=(osedition empty osedition32 empty32 ver wmic)
 commands=("$wine64 ${programs[0]}" "$wine64 ${programs[1]}" "$wine32 ${programs[2]}"
           "$wine32 ${programs[3]}" "$wine64 cmd /c ver" "$wine64 wmic os get caption")
 /usr/lib/wine/wineserver -p
-server=1
 rounds=60 warmups=3
 echo "timing ${names[*]}: $rounds rounds after $warmups to warm up, each starting every command once"
 # A run that fails, as a Wine program does now and then on a busy

@@ -25,10 +25,12 @@ within=10
 # process is in it.)
 stop_test() {
   kill -0 -- "-$group" 2> /dev/null || return 0
+  kill -"$1" -- "-$group" 2> /dev/null
+  shift
   local signal
-  for signal in "$@"; do
+  for signal; do
+    sleep 0.1
     kill -"$signal" -- "-$group" 2> /dev/null
-    [ "$signal" = "${*: -1}" ] || sleep 0.1
   done
   for ((tenths = 0; tenths < within * 10; tenths++)); do
     kill -0 "$group" 2> /dev/null || return 0
@@ -81,17 +83,18 @@ for seconds in "${moments[@]}"; do
   left=$(find "$tmp" -mindepth 1 | head -n 5)
   last=$(grep -a -v '^  ' "$scratch/said-$seconds" | tail -n 1)
   stopped_by="${signals[*]}"
+  what="stopped by ${stopped_by// / and } after $seconds s"
   if [ "$running" -eq 0 ]; then
     fail "after $seconds s the test had ended already, so nothing was stopped: $last"
   elif [ "$ended" -eq 0 ]; then
-    fail "stopped by ${stopped_by// / and } after $seconds s (at '$last'), it had not ended $within s later, and was killed"
+    fail "$what (at '$last'), it had not ended $within s later, and was killed"
   elif [ -n "$outlived" ]; then
-    fail "stopped by ${stopped_by// / and } after $seconds s (at '$last'), what it started runs on: $outlived"
+    fail "$what (at '$last'), what it started runs on: $outlived"
     kill -KILL -- "-$group" 2> /dev/null
   elif [ -n "$left" ]; then
-    fail "stopped by ${stopped_by// / and } after $seconds s (at '$last'): TMPDIR holds $left"
+    fail "$what (at '$last'): TMPDIR holds $left"
   else
-    echo "stopped by ${stopped_by// / and } after $seconds s, at '$last', it ended (exit status $status) $took s later: TMPDIR is empty"
+    echo "$what, at '$last', it ended (exit status $status) $took s later: TMPDIR is empty"
   fi
   group=
 done
